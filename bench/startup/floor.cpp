@@ -1,0 +1,41 @@
+// The floor of the start-up measure: one bare WebKitGTK window titled "Floor",
+// the size of the control panel, showing one static page from a custom scheme.
+// Nothing of the layer: no shared data folder, no page object, no tray. It runs
+// until it is terminated.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace {
+
+constexpr char kPage[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Floor</title></head>"
+    "<body style=\"background:#0b1220;color:#e8eefc;font:16px sans-serif\">"
+    "<h1>Floor</h1><p>One bare web view on a custom scheme.</p></body></html>";
+
+void serve_page(WebKitURISchemeRequest* request, gpointer) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(kPage, sizeof kPage - 1, nullptr);
+    webkit_uri_scheme_request_finish(request, stream, sizeof kPage - 1, "text/html");
+    g_object_unref(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    webkit_web_context_register_uri_scheme(context, "floor", serve_page, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "floor");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "floor");
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Floor");
+    gtk_window_set_default_size(GTK_WINDOW(window), 460, 1020);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    GtkWidget* view = webkit_web_view_new_with_context(context);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://page/index.html");
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

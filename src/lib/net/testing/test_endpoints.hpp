@@ -1,0 +1,21 @@
+#pragma once
+// For test programs only (target vdr_net_testing): points the network commands at
+// loopback servers. The shipped program does not link it, so it has no way to
+// reach other hosts or to trust other certificates.
+#include <string>
+
+namespace vdr::net {
+
+struct TestEndpoints {
+    std::string trading_api_host;  // "host:port", e.g. "localhost:8443"
+    std::string hangar_site_host;
+    std::string download_host;
+    std::string extra_ca_file;     // PEM file trusted besides the system's roots
+};
+
+// Takes effect for every command that starts afterwards.
+void use_test_endpoints(const TestEndpoints& endpoints);
+// Back to the configured hosts.
+void use_configured_endpoints();
+
+}  // namespace vdr::net

@@ -1,0 +1,35 @@
+#pragma once
+// The Ops HUD's steps that its command bodies, tasks and page-load handler share.
+#include <string_view>
+
+#include "platform/app.hpp"
+
+namespace vdr::overlay {
+
+inline constexpr std::string_view kOpsHudLabel = "vdr-ops-hud";
+
+// Stores the placement, reuses or builds the window, hands it the status and
+// shows and places it. Main thread only.
+void open_or_update_ops_hud(platform::App& app, const platform::Json& status);
+
+// The one step that puts the HUD on screen: size, raise, show, shell on, and the
+// native placement when the rectangle changed while the HUD is wanted.
+void show_hud_shell_and_place(const platform::Window& hud, std::string_view anchor, bool compact, double scale);
+
+// The HUD window's page-load handler and the same page check without placement.
+void on_hud_page_load(platform::App& app, const platform::Window& hud, platform::PageLoadPhase phase,
+                      const std::string& url);
+void force_hud_content(const platform::Window& hud);
+void write_embedded_hud_page(const platform::Window& hud);
+// Re-checks a new HUD's page 0.5, 1.5 and 3 s from now while it is wanted.
+void start_hud_refresh_threads(platform::App& app, const platform::Window& hud);
+
+// What a HUD page address calls for.
+enum class HudPageCheck {
+    Ours,           // our own ops-hud.html
+    WriteEmbedded,  // empty or a blank page: the embedded copy is written into it
+    LoadOurs,       // any other document: our page is loaded instead
+};
+HudPageCheck check_hud_page(std::string_view url);
+
+}  // namespace vdr::overlay

@@ -1,0 +1,66 @@
+// The Ops HUD's compact form, lock and text input.
+#include <cmath>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/hud.hpp"
+#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/state.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+
+void hud_status_apply_task(App& app, const std::string& anchor, double scale, bool compact) {
+    Json status = Json::object();
+    status["visible"] = true;
+    status["compact"] = compact;
+    status["interactive"] = HUD_INTERACTIVE.load();
+    status["position"] = anchor;
+    status["opacity"] = 100;
+    status["scale"] = std::isfinite(scale) ? Json(scale) : Json(nullptr);
+    open_or_update_ops_hud(app, status);
+}
+
+}  // namespace
+
+Status vdr_overlay_set_compact(App& app, bool compact) {
+    HUD_VISIBLE.store(true);
+    const auto generation = HUD_GENERATION.bump();
+    const HudPlacementValue p = hud_placement();
+    post_later(
+        app, 40ms, [generation] { return HUD_GENERATION.is_current(generation); },
+        [anchor = p.anchor, scale = p.scale, compact](App& a) { hud_status_apply_task(a, anchor, scale, compact); });
+    return ok_status();
+}
+
+Status vdr_overlay_set_interactive(App& app, bool interactive) {
+    HUD_INTERACTIVE.store(interactive);
+    if (!interactive) native_set_hud_text_input(false);
+    if (auto hud = platform::get_window(app, kOpsHudLabel)) {
+        platform::window_set_ignore_cursor_events(*hud, !interactive);
+        if (!HUD_TEXT_INPUT.load()) (void)native_make_noactivate(kOpsHudTitle);
+    }
+    const Json payload = {{"interactive", interactive}};
+    platform::emit_to_all(app, "vdr-ops-hud-interactive", payload);
+    platform::emit_to_window(app, kOpsHudLabel, "vdr-ops-hud", payload);
+    return ok_status();
+}
+
+Status vdr_overlay_set_text_input(App& app, bool active) {
+    native_set_hud_text_input(active);
+    auto hud = platform::get_window(app, kOpsHudLabel);
+    if (!hud) return ok_status();
+    if (active) {
+        HUD_INTERACTIVE.store(true);
+        platform::window_set_ignore_cursor_events(*hud, false);
+        platform::window_set_focus(*hud);
+    } else {
+        platform::window_set_ignore_cursor_events(*hud, !HUD_INTERACTIVE.load());
+        (void)native_make_noactivate(kOpsHudTitle);
+    }
+    return ok_status();
+}
+
+}  // namespace vdr::overlay

@@ -1,0 +1,234 @@
+// The Ops HUD's life: publish (show or tear down), build or reuse, the status
+// hand-over, the delayed re-applies, and the teardown.
+#include <string>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/hud.hpp"
+#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/hud_test_hooks.hpp"
+#include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/publishing.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/shell/debug_log.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+
+using platform::Json;
+
+constexpr int kWaitRounds = 100;
+constexpr auto kWaitPause = 100ms;
+
+void log(const std::string& line) { shell::append_debug_log(line); }
+const char* text_of(bool b) { return b ? "true" : "false"; }
+
+bool is_json_true(const Json& status, const char* key) {
+    if (!status.is_object()) return false;
+    auto it = status.find(key);
+    return it != status.end() && it->is_boolean() && it->get<bool>();
+}
+
+// What the HUD takes of a status; everything else goes to the page untouched.
+struct HudStatusFields {
+    bool interactive = true;
+    std::string anchor = kDefaultHudAnchor;
+    bool compact = false;
+    double scale = 1.0;
+};
+
+HudStatusFields read_hud_status(const Json& status) {
+    HudStatusFields f;
+    f.compact = is_json_true(status, "compact");
+    if (!status.is_object()) return f;
+    if (auto it = status.find("interactive"); it != status.end() && it->is_boolean()) f.interactive = it->get<bool>();
+    if (auto it = status.find("position"); it != status.end() && it->is_string()) f.anchor = it->get<std::string>();
+    if (auto it = status.find("scale"); it != status.end() && it->is_number()) f.scale = it->get<double>();
+    f.scale = clamp_scale(f.scale);
+    return f;
+}
+
+platform::WindowOptions hud_window_options(const HudRect& rect, bool https) {
+    const double factor = read_screen_model().factor;
+    platform::WindowOptions o;
+    o.label = std::string(kOpsHudLabel);
+    o.page = "ops-hud.html";
+    o.https_scheme = https;
+    o.title = std::string(kOpsHudTitle);
+    o.inner_size = std::array<double, 2>{rect.logical_width, rect.logical_height};
+    // The builder takes logical pixels; the native placement that follows puts
+    // the window at the physical rectangle either way.
+    o.position = std::array<double, 2>{rect.x / factor, rect.y / factor};
+    o.skip_taskbar = true;
+    o.shadow = false;
+    o.resizable = false;
+    o.visible = HUD_VISIBLE.load();
+    o.transparent = true;
+    o.decorations = false;
+    o.always_on_top = true;
+    o.focused = false;
+    o.background = platform::Rgba{0, 0, 0, 0};
+    o.on_page_load = on_hud_page_load;
+    return o;
+}
+
+void recheck_and_show(const platform::Window& hud, const HudPlacementValue& p) {
+    force_hud_content(hud);
+    show_hud_shell_and_place(hud, p.anchor, p.compact, p.scale);
+}
+
+// Only the caller that switches HUD_CREATE_IN_FLIGHT on builds; the flag goes off
+// again however the build ends.
+class CreateClaim {
+public:
+    CreateClaim() {
+        bool expected = false;
+        owned_ = HUD_CREATE_IN_FLIGHT.compare_exchange_strong(expected, true);
+    }
+    ~CreateClaim() {
+        if (owned_) HUD_CREATE_IN_FLIGHT.store(false);
+    }
+    CreateClaim(const CreateClaim&) = delete;
+    CreateClaim& operator=(const CreateClaim&) = delete;
+    bool owned() const { return owned_; }
+
+private:
+    bool owned_ = false;
+};
+
+void build_hud(platform::App& app) {
+    const HudPlacementValue p = hud_placement();
+    const HudRect rect = compute_hud_rect(p.anchor, p.compact, p.scale);
+    const bool https = main_window_uses_https(app);
+    log(std::string("create: App ops-hud.html https_scheme=") + text_of(https) +
+        " want=" + text_of(HUD_VISIBLE.load()));
+    auto built = platform::build_window(app, hud_window_options(rect, https));
+    if (!built) {
+        log("create: build_window FAILED");
+        return;
+    }
+    const platform::Window hud = built.value();
+    log("create: window built ok");
+    platform::window_set_ignore_cursor_events(hud, !HUD_INTERACTIVE.load());
+    if (HUD_VISIBLE.load()) {
+        recheck_and_show(hud, p);
+        start_hud_refresh_threads(app, hud);
+    } else {
+        (void)native_hide_window(hud);
+        platform::window_hide(hud);
+    }
+}
+
+void wait_for_other_builder(platform::App& app) {
+    log("create: already creating \xE2\x80\x94 waiting");
+    auto hud = wait_for_window(app, kOpsHudLabel, kWaitRounds, kWaitPause);
+    if (!hud) {
+        log("create: wait for in-flight create TIMED OUT");
+        return;
+    }
+    log("create: in-flight create finished");
+    if (!HUD_VISIBLE.load()) return;
+    recheck_and_show(*hud, hud_placement());
+    platform::window_set_ignore_cursor_events(*hud, !HUD_INTERACTIVE.load());
+    start_hud_refresh_threads(app, *hud);
+}
+
+void hud_reapply_task(platform::App& app, const HudStatusFields& f) {
+    if (!HUD_VISIBLE.load()) return;
+    if (auto hud = platform::get_window(app, kOpsHudLabel))
+        show_hud_shell_and_place(*hud, f.anchor, f.compact, f.scale);
+}
+
+// A new window settles over a few frames (the window manager maps it, the page
+// lays out), so it is shown and placed again a little later.
+void hud_reapply_later(platform::App& app, const HudStatusFields& f) {
+    const auto generation = HUD_GENERATION.current();
+    for (auto delay : {100ms, 350ms, 900ms}) {
+        post_later(
+            app, delay, [generation] { return HUD_GENERATION.is_current(generation); },
+            [f](platform::App& a) { hud_reapply_task(a, f); });
+    }
+}
+
+}  // namespace
+
+void open_or_update_ops_hud(platform::App& app, const Json& status) {
+    const HudStatusFields f = read_hud_status(status);
+    HUD_INTERACTIVE.store(f.interactive);
+    store_hud_placement(f.anchor, f.compact, f.scale);
+    store_layout_slot("hud", status);
+
+    const auto existing = platform::get_window(app, kOpsHudLabel);
+    const bool is_new = !existing;
+    if (existing) {
+        log("create: reuse existing ops hud");
+        if (HUD_VISIBLE.load()) platform::window_set_ignore_cursor_events(*existing, !HUD_INTERACTIVE.load());
+    } else {
+        if (test_hooks::before_hud_build_claim) test_hooks::before_hud_build_claim();
+        CreateClaim claim;
+        if (claim.owned()) build_hud(app);
+        else wait_for_other_builder(app);
+    }
+
+    auto hud = wait_for_window(app, kOpsHudLabel, kWaitRounds, kWaitPause);
+    if (!hud) {
+        log("show: ops_hud_missing after wait");
+        return;
+    }
+    publish_to_overlay(app, *hud, kOpsHudChannel, status);
+    if (is_new) force_hud_content(*hud);
+    show_hud_shell_and_place(*hud, f.anchor, f.compact, f.scale);
+    platform::window_set_ignore_cursor_events(*hud, !f.interactive);
+    if (is_new) {
+        start_hud_refresh_threads(app, *hud);
+        hud_reapply_later(app, f);
+    }
+}
+
+Status vdr_overlay_publish(App& app, const Json& status) {
+    const bool visible = is_json_true(status, "visible");
+    log(std::string("publish visible=") + text_of(visible) + " force_latch=" + text_of(HUD_FORCE_LATCH.load()));
+    if (visible) {
+        HUD_VISIBLE.store(true);
+        const auto generation = HUD_GENERATION.bump();
+        post_later(
+            app, 40ms, [generation] { return HUD_GENERATION.is_current(generation); },
+            [status](platform::App& a) { open_or_update_ops_hud(a, status); });
+        return ok_status();
+    }
+    if (HUD_FORCE_LATCH.load()) {
+        log("publish: ignore hide while force latch is on");
+        return ok_status();
+    }
+    HUD_VISIBLE.store(false);
+    teardown_ops_hud(app);
+    if (!MAP_VISIBLE.load()) {
+        if (auto map = platform::get_window(app, kMiniMapChannel.label)) {
+            (void)native_hide_window(*map);
+            platform::window_hide(*map);
+            platform::window_set_ignore_cursor_events(*map, true);
+        }
+    }
+    return ok_status();
+}
+
+void teardown_ops_hud(App& app) {
+    // A teardown is a hide: whatever an earlier show still has pending is void.
+    HUD_GENERATION.bump();
+    // A reply box open in the torn-down HUD would otherwise keep every later HUD
+    // from being placed.
+    HUD_TEXT_INPUT.store(false);
+    LastHudRect.write([](std::optional<native::Rect>& r) { r.reset(); });
+    if (auto hud = platform::get_window(app, kOpsHudLabel)) {
+        (void)native_hide_window(*hud);
+        platform::window_hide(*hud);
+        platform::window_close(*hud);
+    }
+    native_hide_hud_windows();
+    native_destroy_hud_windows(app);
+    wait_until_gone(app, kOpsHudLabel, 40, 50ms);
+}
+
+}  // namespace vdr::overlay

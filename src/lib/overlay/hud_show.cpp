@@ -1,0 +1,62 @@
+// Putting the Ops HUD on screen.
+#include <string>
+
+#include "lib/overlay/hud.hpp"
+#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/state.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+
+constexpr const char* kShellOnScript =
+    "(function(){var s=document.getElementById('shell');if(!s)return;"
+    "s.classList.add('on');s.classList.remove('off');})();";
+
+bool same_rect(const native::Rect& a, const native::Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The window manager may still be mapping a new window when the first placement
+// runs, so the placement is repeated a little later while the HUD is wanted and
+// no newer show or hide came.
+void hud_place_later(platform::App& app, const native::Rect& rect) {
+    const auto generation = HUD_GENERATION.current();
+    auto still_wanted = [generation] {
+        return HUD_GENERATION.is_current(generation) && HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load();
+    };
+    for (std::uint64_t delay : {80u, 240u}) {
+        const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
+        native_place_later(app, std::string(kOpsHudTitle), job, true, still_wanted);
+    }
+}
+
+}  // namespace
+
+void show_hud_shell_and_place(const platform::Window& hud, std::string_view anchor, bool compact, double scale) {
+    store_hud_placement(anchor, compact, scale);
+    const HudRect rect = compute_hud_rect(anchor, compact, scale);
+    const native::Rect wanted = rect.physical();
+    const auto last = LastHudRect.read(std::nullopt);
+    const bool unchanged = last && same_rect(*last, wanted);
+
+    if (!unchanged) platform::window_set_size(hud, rect.logical_width, rect.logical_height);
+    platform::window_set_always_on_top(hud, true);
+    platform::window_unminimize(hud);
+    platform::window_show(hud);
+    platform::eval_in_window(hud, kShellOnScript);
+
+    if (!HUD_VISIBLE.load() || unchanged) return;
+    // While the reply box has the keyboard the HUD stays where it is; the
+    // rectangle is remembered only once applied, so the next show after the text
+    // input ends moves it.
+    if (!HUD_TEXT_INPUT.load()) {
+        (void)native_place_window(kOpsHudTitle, wanted);
+        (void)native_make_noactivate(kOpsHudTitle);
+        LastHudRect.write([&](std::optional<native::Rect>& r) { r = wanted; });
+    }
+    if (hud.app) hud_place_later(*hud.app, wanted);
+}
+
+}  // namespace vdr::overlay

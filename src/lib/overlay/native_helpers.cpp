@@ -1,0 +1,187 @@
+#include "lib/overlay/native_helpers.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/pixels.hpp"
+#include "lib/overlay/state.hpp"
+#include "platform/text.hpp"
+
+namespace vdr::overlay {
+
+using native::WindowId;
+
+namespace {
+
+constexpr std::int32_t kMinWidth = 50;
+constexpr std::int32_t kMinHeight = 40;
+
+// Hidden, and kept topmost for when it is shown again.
+bool hide_native_handle(WindowId w) {
+    native::window_hide(w);
+    native::window_set_topmost(w, true);
+    return !native::window_is_visible(w);
+}
+
+// While the HUD's text input is open, no window is made non-activating, so the
+// HUD can keep the keyboard; the flag is read at each call.
+void apply_noactivate_rule(WindowId w) {
+    if (HUD_TEXT_INPUT.load()) return;
+    if (!native::window_has_noactivate(w)) native::window_set_noactivate(w, true);
+    native::window_set_topmost(w, true);
+}
+
+}  // namespace
+
+std::vector<WindowId> collect_own_windows_by_title(std::string_view title) {
+    native::Session session;
+    const std::uint32_t pid = native::current_process_id();
+    std::vector<WindowId> found;
+    for (WindowId w : native::top_level_windows()) {
+        if (native::window_process_id(w) != pid) continue;
+        auto text = native::window_text(w);
+        if (!text || text->empty() || *text != title) continue;
+        auto r = native::window_rect(w);
+        if (!r || r->width <= kMinWidth || r->height <= kMinHeight) continue;
+        found.push_back(w);
+    }
+    return found;
+}
+
+std::int32_t window_area(WindowId w) {
+    auto r = native::window_rect(w);
+    if (!r) return 0;
+    return saturate_i32(std::int64_t{r->width} * std::int64_t{r->height});
+}
+
+void sort_largest_first(std::vector<WindowId>& windows) {
+    std::vector<std::pair<std::int32_t, WindowId>> by_area;
+    for (WindowId w : windows) by_area.emplace_back(window_area(w), w);
+    std::stable_sort(by_area.begin(), by_area.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    windows.clear();
+    for (auto it = by_area.rbegin(); it != by_area.rend(); ++it) windows.push_back(it->second);
+}
+
+std::string native_window_title(const platform::Window& window) {
+    auto title = platform::window_title(window);
+    if (!title) return std::string(kOpsHudTitle);
+    std::string trimmed(platform::trim(title.value()));
+    return trimmed.empty() ? std::string(kOpsHudTitle) : trimmed;
+}
+
+std::optional<WindowId> own_window_handle(const platform::Window& window) {
+    if (auto handle = platform::window_native_handle(window); handle && handle.value() != 0) return handle.value();
+    auto found = collect_own_windows_by_title(native_window_title(window));
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+bool native_hide_window(const platform::Window& window) {
+    native::Session session;
+    auto found = collect_own_windows_by_title(native_window_title(window));
+    if (found.empty()) {
+        auto own = own_window_handle(window);
+        return own && hide_native_handle(*own);
+    }
+    bool all_hidden = true;
+    for (WindowId w : found) all_hidden = hide_native_handle(w) && all_hidden;
+    return all_hidden;
+}
+
+bool native_show_window(const platform::Window& window) {
+    native::Session session;
+    auto own = own_window_handle(window);
+    if (!own) return false;
+    apply_noactivate_rule(*own);
+    native::window_show(*own);
+    native::window_set_topmost(*own, true);
+    apply_noactivate_rule(*own);
+    return native::window_is_visible(*own);
+}
+
+bool native_place_window(std::string_view title, const native::Rect& rect) {
+    native::Session session;
+    auto found = collect_own_windows_by_title(title);
+    if (found.empty()) return false;
+    const bool usable = rect.width > 0 && rect.height > 0;
+    if (found.size() > 1) sort_largest_first(found);
+    const WindowId primary = found.front();
+    auto hide_duplicates = [&] {
+        for (size_t i = 1; i < found.size(); ++i) hide_native_handle(found[i]);
+    };
+    if (!usable) {
+        hide_duplicates();
+        return false;
+    }
+    apply_noactivate_rule(primary);
+    const bool placed = native::window_place(primary, rect);
+    native::window_set_topmost(primary, true);
+    apply_noactivate_rule(primary);
+    const bool visible = native::window_is_visible(primary);
+    hide_duplicates();
+    return placed && visible;
+}
+
+bool native_make_noactivate(std::string_view title) {
+    native::Session session;
+    auto found = collect_own_windows_by_title(title);
+    for (WindowId w : found) apply_noactivate_rule(w);
+    return !found.empty();
+}
+
+void native_set_hud_text_input(bool on) {
+    HUD_TEXT_INPUT.store(on);
+    native::Session session;
+    for (WindowId w : collect_own_windows_by_title(kOpsHudTitle)) {
+        if (!on) {
+            apply_noactivate_rule(w);
+            continue;
+        }
+        if (native::window_has_noactivate(w)) native::window_set_noactivate(w, false);
+        native::window_set_topmost(w, true);
+        native::window_show(w);
+        (void)native::set_foreground_window(w);
+    }
+}
+
+void native_hide_hud_windows() {
+    native::Session session;
+    for (WindowId w : collect_own_windows_by_title(kOpsHudTitle)) hide_native_handle(w);
+}
+
+void native_destroy_hud_windows(platform::App& app) {
+    native::Session session;
+    auto found = collect_own_windows_by_title(kOpsHudTitle);
+    if (found.empty()) return;
+    std::map<WindowId, platform::Window> layer_windows;
+    for (const auto& label : platform::window_labels(app)) {
+        platform::Window w{&app, label};
+        if (auto handle = platform::window_native_handle(w)) layer_windows.emplace(handle.value(), w);
+    }
+    for (WindowId id : found) {
+        native::window_hide(id);
+        if (auto it = layer_windows.find(id); it != layer_windows.end()) platform::window_close(it->second);
+    }
+}
+
+std::optional<native::Rect> crafting_window_rect() {
+    native::Session session;
+    auto found = collect_own_windows_by_title("Crafting Recipes");
+    if (found.empty()) return std::nullopt;
+    sort_largest_first(found);
+    return native::window_rect(found.front());
+}
+
+void native_place_later(platform::App& app, std::string title, DeferredPlacementJob job, bool make_noactivate,
+                        std::function<bool()> still_wanted) {
+    const native::Rect rect{job.x, job.y, job.width, job.height};
+    post_later(app, std::chrono::milliseconds(job.delay_ms), std::move(still_wanted),
+               [title = std::move(title), rect, make_noactivate](platform::App&) {
+                   (void)native_place_window(title, rect);
+                   if (make_noactivate) (void)native_make_noactivate(title);
+               });
+}
+
+}  // namespace vdr::overlay

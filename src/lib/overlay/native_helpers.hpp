@@ -1,0 +1,63 @@
+#pragma once
+// The program's own top-level windows driven natively, found by exact title:
+// kept topmost and non-activating (unless HUD_TEXT_INPUT lets the HUD take the
+// keyboard), placed in physical pixels, duplicates of a title hidden. Called on
+// the main thread only; results report visibility, not call success.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/native.hpp"
+
+namespace vdr::overlay {
+
+inline constexpr std::string_view kOpsHudTitle = "Ops HUD";
+
+// Windows of this process with exactly this title whose outer rectangle is more
+// than 50 x 40 pixels, in the desktop's order (topmost first).
+std::vector<native::WindowId> collect_own_windows_by_title(std::string_view title);
+// The rectangle's area saturated to 32 bits; 0 without a rectangle.
+std::int32_t window_area(native::WindowId w);
+// Largest first; windows of equal area in the reverse of their given order.
+void sort_largest_first(std::vector<native::WindowId>& windows);
+
+// The window's title, trimmed; "Ops HUD" when it cannot be read or is blank.
+std::string native_window_title(const platform::Window& window);
+// The window's native handle, else the first window found by its title.
+std::optional<native::WindowId> own_window_handle(const platform::Window& window);
+
+bool native_hide_window(const platform::Window& window);
+bool native_show_window(const platform::Window& window);
+// Places the largest window of the title and hides the others; false for an
+// empty size or when the window does not end up visible where asked.
+bool native_place_window(std::string_view title, const native::Rect& rect);
+// True when at least one window of the title exists.
+bool native_make_noactivate(std::string_view title);
+// Stores the flag first, then lets the "Ops HUD" windows take the keyboard and
+// brings them forward, or makes them non-activating again.
+void native_set_hud_text_input(bool on);
+// Hides every "Ops HUD" window, then closes those of the windowing layer through
+// it: toolkit windows are never destroyed behind the toolkit's back.
+void native_destroy_hud_windows(platform::App& app);
+// The screen rectangle of the largest "Crafting Recipes" window, shown or not.
+std::optional<native::Rect> crafting_window_rect();
+
+// One delayed native placement: its delay and the rectangle fixed at its start.
+struct DeferredPlacementJob {
+    std::uint64_t delay_ms = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// After the job's delay, on the main thread and while `still_wanted` holds:
+// native_place_window, then native_make_noactivate when asked.
+void native_place_later(platform::App& app, std::string title, DeferredPlacementJob job, bool make_noactivate,
+                        std::function<bool()> still_wanted);
+
+}  // namespace vdr::overlay

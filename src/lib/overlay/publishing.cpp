@@ -1,0 +1,69 @@
+#include "lib/overlay/publishing.hpp"
+
+#include "platform/text.hpp"
+
+namespace vdr::overlay {
+
+using platform::Json;
+
+std::optional<std::string> json_string_literal(std::string_view text) {
+    try {
+        return Json(std::string(text)).dump();
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> publish_script(std::string_view last, std::string_view apply, const Json& status) {
+    std::string text;
+    try {
+        text = status.dump();
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+    auto literal = json_string_literal(text);
+    if (!literal) return std::nullopt;
+    const std::string l(last), a(apply);
+    return "(function(){\n"
+           "  window." + l + " = JSON.parse(" + *literal + ");\n"
+           "  if (typeof window." + a + " === \"function\") {\n"
+           "    window." + a + "(window." + l + ");\n"
+           "  }\n"
+           "})();";
+}
+
+void publish_overlay_state(const platform::Window& window, std::string_view last, std::string_view apply,
+                           const Json& status) {
+    if (auto script = publish_script(last, apply, status)) platform::eval_in_window(window, std::move(*script));
+}
+
+void publish_to_overlay(platform::App& app, const platform::Window& window, const OverlayChannel& channel,
+                        const Json& status) {
+    platform::emit_to_window(app, window.label, channel.event, status);
+    publish_overlay_state(window, channel.last, channel.apply, status);
+}
+
+std::string replay_script(std::string_view last, std::string_view apply) {
+    const std::string l(last), a(apply);
+    return "(function(){if(window." + l + "&&typeof window." + a + "==='function'){window." + a + "(window." + l +
+           ");}})();";
+}
+
+platform::PageLoadHandler replay_published_state_on_load(const OverlayChannel& channel) {
+    return [script = replay_script(channel.last, channel.apply)](platform::App&, const platform::Window& w,
+                                                                   platform::PageLoadPhase phase, const std::string&) {
+        if (phase == platform::PageLoadPhase::Finished) platform::eval_in_window(w, script);
+    };
+}
+
+bool main_window_uses_https(platform::App& app) {
+    auto main = platform::get_window(app, "main");
+    if (!main) return false;
+    auto url = platform::window_url(*main);
+    if (!url) return false;
+    const std::string_view u = url.value();
+    const auto colon = u.find(':');
+    return colon != std::string_view::npos && platform::ascii_lower(u.substr(0, colon)) == "https";
+}
+
+}  // namespace vdr::overlay

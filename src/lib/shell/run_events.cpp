@@ -1,0 +1,55 @@
+#include "lib/shell/run_events.hpp"
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/state.hpp"
+
+namespace vdr::shell {
+
+using platform::App;
+using platform::RunEventKind;
+
+void show_main_window(App& app) {
+    auto main = platform::get_window(app, "main");
+    if (!main) return;
+    platform::window_set_always_on_top(*main, false);
+    platform::window_unminimize(*main);
+    platform::window_show(*main);
+    platform::window_set_focus(*main);
+}
+
+void tray_menu_event_handler(App& app, const std::string& item_id) {
+    if (item_id == "show") show_main_window(app);
+    else if (item_id == "quit") platform::exit_app(app, 0);
+}
+
+void tray_icon_event_handler(App& app, const platform::TrayIconEvent& event) {
+    using E = platform::TrayIconEvent;
+    if (event.kind == E::Kind::Click && event.button == E::Button::Left && event.state == E::State::Up)
+        show_main_window(app);
+}
+
+void handle_run_event(App& app, platform::RunEvent& event) {
+    switch (event.kind) {
+        case RunEventKind::ExitRequested:
+        case RunEventKind::Exit:
+            overlay::HUD_VISIBLE.store(false);
+            overlay::afk_force_off(app);
+            overlay::teardown_ops_hud(app);
+            overlay::native_hide_hud_windows();
+            break;
+        case RunEventKind::CloseRequested:
+            if (event.label != "main") break;
+            event.prevent = true;
+            if (auto main = platform::get_window(app, "main")) {
+                // Without a notification-area icon a hidden control panel could
+                // never come back, so it is only minimised then.
+                if (platform::tray_available(app)) platform::window_hide(*main);
+                else platform::window_minimize(*main);
+            }
+            break;
+        case RunEventKind::Ready:
+            break;
+    }
+}
+
+}  // namespace vdr::shell

@@ -1,0 +1,154 @@
+#include "lib/shell/startup.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracked_cards.hpp"
+#include "lib/shell/context.hpp"
+#include "lib/shell/dispatch.hpp"
+#include "lib/shell/run_events.hpp"
+#include "platform/folders.hpp"
+#include "platform/text.hpp"
+#include "platform/threads.hpp"
+
+namespace vdr::shell {
+
+using platform::App;
+using platform::Json;
+
+namespace {
+
+constexpr size_t kContextStack = 0x800000;
+
+struct ContextJob {
+    std::optional<platform::AppContext> context;
+    std::string error;
+};
+
+void* build_context_thread_main(void* arg) {
+    auto* job = static_cast<ContextJob*>(arg);
+    try {
+        job->context = build_generated_context();
+    } catch (const std::exception& e) {
+        job->error = e.what();
+    }
+    return nullptr;
+}
+
+// Runs the context builder on a thread of its own with an 8 MiB stack and
+// joins it at once, so the start stays sequential.
+std::optional<platform::AppContext> build_context_on_its_thread(int& exit_code) {
+    ContextJob job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kContextStack);
+    pthread_t thread;
+    int rc = pthread_create(&thread, &attr, build_context_thread_main, &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        std::fputs("unable to create thread with 8MiB stack\n", stderr);
+        exit_code = 101;
+        return std::nullopt;
+    }
+    pthread_setname_np(thread, "vdr-context");
+    pthread_join(thread, nullptr);
+    if (!job.context) {
+        std::fprintf(stderr, "the generated application context failed during creation: %s\n", job.error.c_str());
+        exit_code = 101;
+        return std::nullopt;
+    }
+    return job.context;
+}
+
+Status start_later(App& app, std::chrono::milliseconds delay, void (*task)(App&)) {
+    App* handle = &app;
+    bool started = platform::spawn_thread([handle, delay, task] {
+        platform::sleep_for(delay);
+        (void)platform::post_to_main_thread(*handle, [task](App& a) { task(a); });
+    });
+    if (!started) return fail("failed to spawn thread");
+    return ok_status();
+}
+
+void force_hud_publish_task(App& app) { (void)overlay::vdr_overlay_publish(app, forced_hud_status()); }
+
+void force_crafting_open_task(App& app) {
+    (void)overlay::vdr_crafting_open(app, forced_crafting_status());
+    (void)overlay::vdr_crafting_tracked_publish(app, forced_tracker_status());
+}
+
+}  // namespace
+
+bool switch_is_on(const std::optional<std::string>& value) {
+    if (!value || !platform::is_valid_utf8(*value)) return false;
+    return platform::trim(*value) == "1";
+}
+
+Json forced_hud_status() {
+    return Json{{"visible", true},
+                {"compact", false},
+                {"interactive", true},
+                {"position", "right-middle"},
+                {"opacity", 100},
+                {"scale", 1.0},
+                {"modules", {{"hangar", true}, {"czMaps", true}, {"czTools", true}, {"guide", true}, {"crafting", true}}}};
+}
+
+Json forced_crafting_status() { return Json{{"visible", true}}; }
+
+Json forced_tracker_status() {
+    return Json{{"visible", true}, {"position", "lower-right"}, {"opacity", 92},
+                {"scale", 1.0},    {"textColor", "white"},      {"textSize", 1.2}};
+}
+
+Status setup_app(App& app) {
+    overlay::HUD_CREATE_IN_FLIGHT.store(false);
+    overlay::load_crafting_tracked();
+    overlay::broadcast_crafting_tracked(app, overlay::crafting_tracked_json());
+
+    platform::TrayOptions tray;
+    tray.tooltip = "Voidreach Divirura";
+    tray.menu = {{"show", "Show Voidreach Divirura", true}, {"quit", "Quit", true}};
+    tray.on_menu = tray_menu_event_handler;
+    tray.on_icon = tray_icon_event_handler;
+    tray.icon = platform::app_window_icon(app);
+    (void)platform::build_tray(app, tray);  // without a tray the program still runs
+
+    if (switch_is_on(platform::env_var("VDR_FORCE_HUD"))) {
+        overlay::HUD_FORCE_LATCH.store(true);
+        if (Status s = start_later(app, std::chrono::milliseconds(3500), force_hud_publish_task); !s) return s;
+    } else {
+        overlay::HUD_FORCE_LATCH.store(false);
+        overlay::HUD_VISIBLE.store(false);
+        overlay::teardown_ops_hud(app);
+        overlay::native_hide_hud_windows();
+    }
+    if (switch_is_on(platform::env_var("VDR_FORCE_CRAFTING"))) {
+        if (Status s = start_later(app, std::chrono::milliseconds(4500), force_crafting_open_task); !s) return s;
+    }
+    return ok_status();
+}
+
+int run_app() {
+    platform::AppBuilder builder;
+    builder.intercept_links = true;
+    builder.command_handler = invoke_dispatch;
+    builder.setup = setup_app;
+
+    int exit_code = 0;
+    auto context = build_context_on_its_thread(exit_code);
+    if (!context) return exit_code;
+
+    auto app = platform::build_app(std::move(builder), std::move(*context));
+    if (!app) {
+        std::fprintf(stderr, "error while building Voidreach Divirura: %s\n", app.error().c_str());
+        return 101;
+    }
+    return platform::run_event_loop(*app.value(), handle_run_event);
+}
+
+}  // namespace vdr::shell

@@ -1,0 +1,26 @@
+#pragma once
+// File writes with the safety the program needs everywhere: files in the shared
+// temporary folder never follow a planted link and are private to the user, and
+// a file that holds user data is replaced whole or not at all.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace vdr::platform {
+
+// The system's message for an error number, then " (os error N)".
+std::string os_error_text(int error_number);
+
+// Appends in one write; creates the file with mode 0600; refuses a symbolic link.
+Status append_private_file(const std::filesystem::path& path, std::string_view data);
+// Creates or truncates with mode 0600; refuses a symbolic link.
+Status write_private_file(const std::filesystem::path& path, std::string_view data);
+// Creates the parent folders, writes a temporary file beside the target, flushes
+// it and renames it over the target.
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view data);
+// Removes a file; a missing file is no error.
+Status remove_file(const std::filesystem::path& path);
+
+}  // namespace vdr::platform

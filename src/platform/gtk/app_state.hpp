@@ -1,0 +1,148 @@
+#pragma once
+// The desktop backend's records: the one application, its windows by label, the
+// queue of tasks for the main thread and the notification-area icon. Members are
+// touched on the main thread only, except the task queue, which has its own lock.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/app.hpp"
+
+namespace vdr::platform::gtk {
+
+struct WindowRecord {
+    App* app = nullptr;
+    std::string label;
+    std::uint64_t serial = 0;  // tells a rebuilt window from the one a callback started on
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    PageLoadHandler on_page_load;
+    // WebKit drops a script evaluated while no page is loaded, so scripts wait here
+    // from the start of a load until it has finished.
+    bool page_loaded = false;
+    std::vector<std::string> pending_scripts;
+};
+
+struct TaskQueue {
+    std::mutex mutex;
+    std::deque<std::function<void(App&)>> tasks;
+    bool scheduled = false;  // a drain source is attached to the main context
+    bool ended = false;      // the event loop has ended: posts are refused
+};
+
+struct TrayRecord {
+    GObject* indicator = nullptr;
+    GtkWidget* menu = nullptr;
+    std::filesystem::path icon_file;
+    std::function<void(App&, const std::string&)> on_menu;
+};
+
+}  // namespace vdr::platform::gtk
+
+namespace vdr::platform {
+
+struct App {
+    AppBuilder builder;
+    AppContext context;
+    std::thread::id main_thread;
+    WebKitWebContext* web_context = nullptr;
+    std::map<std::string, std::unique_ptr<gtk::WindowRecord>, std::less<>> windows;
+    std::uint64_t next_window_serial = 1;
+    gtk::TaskQueue queue;
+    RunEventHandler on_event;
+    GMainLoop* loop = nullptr;
+    bool exiting = false;
+    int exit_code = 0;
+    std::unique_ptr<gtk::TrayRecord> tray;
+};
+
+}  // namespace vdr::platform
+
+namespace vdr::platform::gtk {
+
+// ---- windows (windows.cpp) ----
+WindowRecord* find_window(App& app, std::string_view label);
+// The record when the window that a callback started on still exists.
+WindowRecord* same_window(App& app, const std::string& label, std::uint64_t serial);
+void destroy_all_windows(App& app);
+// The X11 window id of a native window; 0 when there is none or it is not X11's.
+std::uint64_t x11_window_id(GdkWindow* window);
+
+// ---- main thread (main_thread.cpp) ----
+// Runs the task inline on the main thread, else posts it; a dropped post is ignored.
+void run_on_main(App& app, std::function<void(App&)> task);
+// Refuses further posts and drops the tasks still queued, which wakes their waiters.
+void end_task_queue(App& app);
+
+// Runs the query on the main thread and waits for its answer; the fallback when the
+// loop has ended before the query could run.
+template <class T>
+T query_on_main(App& app, std::function<T(App&)> query, T fallback) {
+    if (on_main_thread(app)) return query(app);
+    struct Slot {
+        std::mutex mutex;
+        std::condition_variable done_cv;
+        std::optional<T> value;
+        bool done = false;
+    };
+    // Marks the slot done when the task is destroyed, run or dropped alike.
+    struct Guard {
+        std::shared_ptr<Slot> slot;
+        ~Guard() {
+            std::lock_guard lock(slot->mutex);
+            slot->done = true;
+            slot->done_cv.notify_all();
+        }
+    };
+    auto slot = std::make_shared<Slot>();
+    auto guard = std::shared_ptr<Guard>(new Guard{slot});
+    bool posted = post_to_main_thread(app, [guard, query = std::move(query)](App& a) {
+        T answer = query(a);
+        std::lock_guard lock(guard->slot->mutex);
+        guard->slot->value.emplace(std::move(answer));
+    });
+    guard.reset();
+    if (!posted) return fallback;
+    std::unique_lock lock(slot->mutex);
+    slot->done_cv.wait(lock, [&] { return slot->done; });
+    if (!slot->value) return fallback;
+    return std::move(*slot->value);
+}
+
+// ---- run events (app.cpp) ----
+void raise_run_event(App& app, RunEvent& event);
+
+// ---- web context and the application scheme (web_context.cpp, app_scheme.cpp) ----
+Result<WebKitWebContext*> make_web_context(const AppContext& context);
+void register_app_scheme(WebKitWebContext* web_context);
+
+// ---- pages (page_bridge.cpp, navigation.cpp) ----
+void attach_page_bridge(App& app, WindowRecord& record);
+void detach_page_bridge(WindowRecord& record);
+void attach_navigation_guard(App& app, WindowRecord& record);
+// Evaluates now when a page of the application's origin is loaded; keeps the script
+// while a load is under way; drops it for any other page.
+void run_page_script(WindowRecord& record, std::string script);
+void run_pending_scripts(WindowRecord& record);
+
+// ---- icons, opener, tray ----
+// A new pixbuf of the icon, or null when its pixel data does not match its size.
+GdkPixbuf* icon_pixbuf(const Icon& icon);
+bool opener_scheme_allowed(std::string_view url);
+void close_tray(App& app);
+
+}  // namespace vdr::platform::gtk

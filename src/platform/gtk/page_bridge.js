@@ -1,0 +1,129 @@
+// The global page object that every page of the application's origin finds before
+// its own scripts run: `window.__VDR__` with command calls, events between windows,
+// the application's identity and the URL opener.
+//
+// Calls leave the page through the relay (page_relay.js), which lives in a script
+// world of its own, so that only this top frame can reach the native side. Both
+// directions carry JSON text only. The native side appends the call with its
+// settings: `({ interceptLinks })`.
+(function (config) {
+  'use strict';
+
+  const CALL_EVENT = '__vdr-bridge-call';
+  const ANSWER_EVENT = '__vdr-bridge-answer';
+
+  const pending = new Map();
+  let nextCallId = 1;
+  const listeners = new Map();
+  let nextListenerId = 1;
+
+  function send(message) {
+    return new Promise((resolve, reject) => {
+      let text;
+      try {
+        text = JSON.stringify(message);
+      } catch (err) {
+        reject(String(err && err.message ? err.message : err));
+        return;
+      }
+      const id = nextCallId++;
+      pending.set(id, { resolve, reject });
+      window.dispatchEvent(new CustomEvent(CALL_EVENT, { detail: JSON.stringify({ id, text }) }));
+    });
+  }
+
+  window.addEventListener(ANSWER_EVENT, (evt) => {
+    let answer;
+    try {
+      answer = JSON.parse(evt.detail);
+    } catch (_) {
+      return;
+    }
+    const call = pending.get(answer.id);
+    if (!call) return;
+    pending.delete(answer.id);
+    let reply;
+    try {
+      reply = JSON.parse(answer.reply);
+    } catch (_) {
+      call.reject('malformed answer from the native side');
+      return;
+    }
+    if (reply.ok) call.resolve(reply.value);
+    else call.reject(reply.error);
+  });
+
+  // Called by the native side with an event name and its payload as JSON text.
+  function deliver(name, payloadJson) {
+    const handlers = listeners.get(name);
+    if (!handlers || handlers.size === 0) return;
+    let payload;
+    try {
+      payload = JSON.parse(payloadJson);
+    } catch (_) {
+      return;
+    }
+    for (const handler of [...handlers.values()]) {
+      try {
+        handler({ event: name, payload });
+      } catch (err) {
+        console.error(err);
+      }
+    }
+  }
+
+  function listen(name, handler) {
+    if (typeof handler !== 'function') return Promise.reject('event handler must be a function');
+    const key = String(name);
+    const id = nextListenerId++;
+    if (!listeners.has(key)) listeners.set(key, new Map());
+    listeners.get(key).set(id, handler);
+    return Promise.resolve(() => {
+      const handlers = listeners.get(key);
+      if (handlers) handlers.delete(id);
+    });
+  }
+
+  const api = Object.freeze({
+    invoke: (cmd, args = {}) => send({ kind: 'invoke', cmd: String(cmd), args }),
+    event: Object.freeze({
+      listen,
+      emit: (name, payload) => send({ kind: 'emit', event: String(name), payload }),
+      emitTo: (label, name, payload) =>
+        send({ kind: 'emitTo', label: String(label), event: String(name), payload }),
+    }),
+    app: Object.freeze({
+      getVersion: () => send({ kind: 'app', call: 'version' }),
+      getName: () => send({ kind: 'app', call: 'name' }),
+    }),
+    opener: Object.freeze({
+      openUrl: (url) => send({ kind: 'openUrl', url: String(url) }),
+    }),
+  });
+
+  Object.defineProperty(window, '__VDR__', { value: api, enumerable: true });
+  Object.defineProperty(window, '__VDR_INTERNAL__', { value: Object.freeze({ deliver }) });
+
+  if (!config.interceptLinks) return;
+
+  // A link that would open a new tab (target "_blank", or Ctrl or Shift held) and
+  // points at the web, a mail or a phone address opens in the system's handler.
+  const OPENER_PROTOCOLS = new Set(['http:', 'https:', 'mailto:', 'tel:']);
+  window.addEventListener('click', (evt) => {
+    if (evt.defaultPrevented || evt.button !== 0 || evt.metaKey || evt.altKey) return;
+    const link = evt
+      .composedPath()
+      .find((node) => node instanceof HTMLAnchorElement && node.hasAttribute('href'));
+    if (!link) return;
+    if (link.target !== '_blank' && !evt.ctrlKey && !evt.shiftKey) return;
+    let protocol;
+    try {
+      protocol = new URL(link.href).protocol;
+    } catch (_) {
+      return;
+    }
+    if (!OPENER_PROTOCOLS.has(protocol)) return;
+    evt.preventDefault();
+    api.opener.openUrl(link.href).catch(() => {});
+  });
+})

@@ -1,0 +1,26 @@
+// Threads and the real clock.
+#include "platform/threads.hpp"
+
+#include <system_error>
+#include <thread>
+
+namespace vdr::platform {
+
+bool spawn_thread(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::uint64_t now_millis() {
+    const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return since_epoch.count() < 0 ? 0 : static_cast<std::uint64_t>(since_epoch.count());
+}
+
+}  // namespace vdr::platform

@@ -1,0 +1,55 @@
+// The one web context that every window's view shares: one website data manager on
+// a fixed folder, so all pages of the application's origin share one local storage
+// that survives a restart.
+#include "platform/folders.hpp"
+#include "platform/gtk/app_state.hpp"
+
+namespace vdr::platform::gtk {
+
+namespace {
+
+// Each view has its own web process; these keep the small pages' processes lean:
+// caches are released from a third of the limit on and dropped hard from half.
+constexpr guint kWebProcessMemoryLimitMb = 256;
+constexpr double kConservativeThreshold = 0.33;
+constexpr double kStrictThreshold = 0.5;
+
+WebKitMemoryPressureSettings* memory_pressure_settings() {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, kWebProcessMemoryLimitMb);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, kConservativeThreshold);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, kStrictThreshold);
+    return settings;
+}
+
+}  // namespace
+
+Result<WebKitWebContext*> make_web_context(const AppContext& context) {
+    if (context.identifier.empty() || context.identifier.find('/') != std::string::npos ||
+        context.identifier == "." || context.identifier == "..")
+        return fail("the application identifier cannot name a folder: " + context.identifier);
+    auto base = local_data_dir();
+    if (!base) return fail("no per-user data folder (LOCALAPPDATA, XDG_DATA_HOME and HOME are unset)");
+    const auto web_data = *base / context.identifier / "webdata";
+    const std::string data_dir = web_data.string();
+    const std::string cache_dir = (web_data / "cache").string();
+
+    WebKitMemoryPressureSettings* pressure = memory_pressure_settings();
+    // The network process takes its settings from the first data manager created.
+    webkit_website_data_manager_set_memory_pressure_settings(pressure);
+    auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+                                                             "base-data-directory", data_dir.c_str(),
+                                                             "base-cache-directory", cache_dir.c_str(),
+                                                             nullptr));
+    auto* web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                        manager, "memory-pressure-settings", pressure,
+                                                        nullptr));
+    g_object_unref(manager);
+    webkit_memory_pressure_settings_free(pressure);
+
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_app_scheme(web_context);
+    return web_context;
+}
+
+}  // namespace vdr::platform::gtk

@@ -1,0 +1,316 @@
+// Windows by label: building them from their options, the operations and getters,
+// close requests from the window manager.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/grant.hpp"
+#include "platform/gtk/app_state.hpp"
+
+namespace vdr::platform::gtk {
+
+WindowRecord* find_window(App& app, std::string_view label) {
+    auto it = app.windows.find(label);
+    return it == app.windows.end() ? nullptr : it->second.get();
+}
+
+WindowRecord* same_window(App& app, const std::string& label, std::uint64_t serial) {
+    WindowRecord* record = find_window(app, label);
+    return record && record->serial == serial ? record : nullptr;
+}
+
+void destroy_all_windows(App& app) {
+    std::vector<GtkWidget*> windows;
+    for (auto& [label, record] : app.windows) windows.push_back(GTK_WIDGET(record->window));
+    for (GtkWidget* window : windows) gtk_widget_destroy(window);
+}
+
+}  // namespace vdr::platform::gtk
+
+namespace vdr::platform {
+
+namespace {
+
+constexpr double kDefaultWidth = 800;
+constexpr double kDefaultHeight = 600;
+
+int logical_pixels(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
+
+Failure not_found(const std::string& label) { return fail("window " + label + " not found"); }
+
+// A window operation: carried out on the main thread on the window that has the
+// label then, and a no-op when there is none.
+template <class Body>
+void window_op(const Window& w, Body body) {
+    if (!w.app) return;
+    gtk::run_on_main(*w.app, [label = w.label, body](App& app) {
+        if (auto* record = gtk::find_window(app, label)) body(*record);
+    });
+}
+
+template <class T, class Body>
+Result<T> window_query(const Window& w, Body body) {
+    if (!w.app) return fail("window " + w.label + " has no application");
+    return gtk::query_on_main<Result<T>>(
+        *w.app,
+        [label = w.label, body](App& app) -> Result<T> {
+            auto* record = gtk::find_window(app, label);
+            if (!record) return not_found(label);
+            return body(*record);
+        },
+        fail("the event loop has ended"));
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* record = static_cast<gtk::WindowRecord*>(data);
+    App& app = *record->app;
+    const std::string label = record->label;
+    const std::uint64_t serial = record->serial;
+    RunEvent event;
+    event.kind = RunEventKind::CloseRequested;
+    event.label = label;
+    gtk::raise_run_event(app, event);
+    // The handler may have closed the window itself.
+    if (auto* still = gtk::same_window(app, label, serial); still && !event.prevent)
+        gtk_widget_destroy(GTK_WIDGET(still->window));
+    return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* record = static_cast<gtk::WindowRecord*>(data);
+    App& app = *record->app;
+    g_signal_handlers_disconnect_by_data(record->window, record);
+    g_signal_handlers_disconnect_by_data(record->view, record);
+    gtk::detach_page_bridge(*record);
+    auto it = app.windows.find(record->label);
+    if (it != app.windows.end() && it->second.get() == record) app.windows.erase(it);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer data) {
+    if (load_event != WEBKIT_LOAD_STARTED && load_event != WEBKIT_LOAD_FINISHED) return;
+    auto* record = static_cast<gtk::WindowRecord*>(data);
+    App& app = *record->app;
+    const std::string label = record->label;
+    const std::uint64_t serial = record->serial;
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string url = uri ? uri : "";
+    const bool finished = load_event == WEBKIT_LOAD_FINISHED;
+    if (!finished) record->page_loaded = false;
+    // A copy: the handler may close the window, and the record with it.
+    if (PageLoadHandler handler = record->on_page_load)
+        handler(app, Window{&app, label}, finished ? PageLoadPhase::Finished : PageLoadPhase::Started,
+                url);
+    if (!finished) return;
+    if (auto* still = gtk::same_window(app, label, serial)) {
+        still->page_loaded = true;
+        gtk::run_pending_scripts(*still);
+    }
+}
+
+void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppContext& context) {
+    gtk_window_set_title(window, o.title.c_str());
+    const auto size = o.inner_size.value_or(std::array<double, 2>{kDefaultWidth, kDefaultHeight});
+    gtk_window_set_default_size(window, logical_pixels(size[0]), logical_pixels(size[1]));
+    if (o.position)
+        gtk_window_move(window, static_cast<int>(std::lround((*o.position)[0])),
+                        static_cast<int>(std::lround((*o.position)[1])));
+    gtk_window_set_decorated(window, o.decorations);
+    gtk_window_set_resizable(window, o.resizable);
+    gtk_window_set_deletable(window, o.closable);
+    gtk_window_set_skip_taskbar_hint(window, o.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window, o.skip_taskbar);
+    gtk_window_set_keep_above(window, o.always_on_top);
+    if (!o.focused || !o.focusable) gtk_window_set_focus_on_map(window, FALSE);
+    if (!o.focusable) gtk_window_set_accept_focus(window, FALSE);
+    if (o.transparent) {
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window))))
+            gtk_widget_set_visual(GTK_WIDGET(window), visual);
+        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+    }
+    if (context.window_icon) {
+        if (GdkPixbuf* pixbuf = gtk::icon_pixbuf(*context.window_icon)) {
+            gtk_window_set_icon(window, pixbuf);
+            g_object_unref(pixbuf);
+        }
+    }
+}
+
+void apply_view_options(WebKitWebView* view, const WindowOptions& o) {
+    if (o.transparent || o.background) {
+        GdkRGBA color{0, 0, 0, 0};
+        if (o.background)
+            color = GdkRGBA{o.background->r / 255.0, o.background->g / 255.0, o.background->b / 255.0,
+                            o.background->a / 255.0};
+        webkit_web_view_set_background_color(view, &color);
+    }
+    // Without a drop target the view takes no drops at all. With one the page sees
+    // the drag, and what it does not take is never loaded as the page: WebKit loads
+    // no local file for our origin, and the navigation guard refuses the rest.
+    if (!o.drag_drop) gtk_drag_dest_unset(GTK_WIDGET(view));
+}
+
+// The window manager's maximise, minimise and close functions, once the window has
+// its native window. Two options have nothing to act on here: an X11 window draws
+// no shadow of its own, and one scheme serves every window, so https_scheme has
+// no other form to choose.
+void apply_window_functions(GtkWindow* window, const WindowOptions& o) {
+    if (o.maximizable && o.minimizable && o.closable) return;
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!native) return;
+    int removed = 0;  // with GDK_FUNC_ALL, the other bits are the ones taken away
+    if (!o.maximizable) removed |= GDK_FUNC_MAXIMIZE;
+    if (!o.minimizable) removed |= GDK_FUNC_MINIMIZE;
+    if (!o.closable) removed |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(native, static_cast<GdkWMFunction>(GDK_FUNC_ALL | removed));
+}
+
+}  // namespace
+
+std::optional<Window> get_window(App& app, std::string_view label) {
+    bool found = gtk::query_on_main<bool>(
+        app, [label = std::string(label)](App& a) { return gtk::find_window(a, label) != nullptr; },
+        false);
+    if (!found) return std::nullopt;
+    return Window{&app, std::string(label)};
+}
+
+std::vector<std::string> window_labels(App& app) {
+    return gtk::query_on_main<std::vector<std::string>>(
+        app,
+        [](App& a) {
+            std::vector<std::string> labels;
+            for (auto& [label, record] : a.windows) labels.push_back(label);
+            return labels;
+        },
+        {});
+}
+
+Result<Window> build_window(App& app, const WindowOptions& o) {
+    if (!on_main_thread(app)) return fail("windows are built on the main thread only");
+    if (o.label.empty()) return fail("a window needs a label");
+    if (gtk::find_window(app, o.label))
+        return fail("a window with the label " + o.label + " already exists");
+
+    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    apply_window_options(window, o, app.context);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(content);  // the view holds it from now on
+    apply_view_options(view, o);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));
+
+    auto owned = std::make_unique<gtk::WindowRecord>();
+    gtk::WindowRecord& record = *owned;
+    record.app = &app;
+    record.label = o.label;
+    record.serial = app.next_window_serial++;
+    record.window = window;
+    record.view = view;
+    record.content = content;
+    record.on_page_load = o.on_page_load;
+    app.windows.emplace(o.label, std::move(owned));
+
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &record);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &record);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &record);
+    gtk::attach_page_bridge(app, record);
+    gtk::attach_navigation_guard(app, record);
+
+    // Realized now so that the native handle, the input shape and the window
+    // functions exist before the window is first shown.
+    gtk_widget_realize(GTK_WIDGET(window));
+    apply_window_functions(window, o);
+    webkit_web_view_load_uri(view, app_page_url(o.page).c_str());
+    if (o.visible) gtk_widget_show(GTK_WIDGET(window));
+    return Window{&app, o.label};
+}
+
+void window_show(const Window& w) {
+    window_op(w, [](gtk::WindowRecord& r) { gtk_widget_show(GTK_WIDGET(r.window)); });
+}
+
+void window_hide(const Window& w) {
+    window_op(w, [](gtk::WindowRecord& r) { gtk_widget_hide(GTK_WIDGET(r.window)); });
+}
+
+void window_close(const Window& w) {
+    window_op(w, [](gtk::WindowRecord& r) { gtk_widget_destroy(GTK_WIDGET(r.window)); });
+}
+
+void window_unminimize(const Window& w) {
+    window_op(w, [](gtk::WindowRecord& r) { gtk_window_deiconify(r.window); });
+}
+
+void window_minimize(const Window& w) {
+    window_op(w, [](gtk::WindowRecord& r) { gtk_window_iconify(r.window); });
+}
+
+void window_set_focus(const Window& w) {
+    window_op(w, [](gtk::WindowRecord& r) { gtk_window_present(r.window); });
+}
+
+void window_set_always_on_top(const Window& w, bool on) {
+    window_op(w, [on](gtk::WindowRecord& r) { gtk_window_set_keep_above(r.window, on); });
+}
+
+void window_set_ignore_cursor_events(const Window& w, bool ignore) {
+    window_op(w, [ignore](gtk::WindowRecord& r) {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(r.window));
+        if (!native) return;
+        // An empty input shape lets every click through to what lies below; no
+        // shape gives the whole window back.
+        if (ignore) {
+            cairo_region_t* empty = cairo_region_create();
+            gdk_window_input_shape_combine_region(native, empty, 0, 0);
+            cairo_region_destroy(empty);
+        } else {
+            gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
+        }
+    });
+}
+
+void window_set_size(const Window& w, double logical_width, double logical_height) {
+    window_op(w, [logical_width, logical_height](gtk::WindowRecord& r) {
+        gtk_window_resize(r.window, logical_pixels(logical_width), logical_pixels(logical_height));
+    });
+}
+
+void window_set_position(const Window& w, std::int32_t physical_x, std::int32_t physical_y) {
+    window_op(w, [physical_x, physical_y](gtk::WindowRecord& r) {
+        // GTK places windows in logical pixels: a scaled display maps each of them to
+        // `scale` physical ones.
+        const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(r.window));
+        gtk_window_move(r.window, static_cast<int>(std::floor(physical_x / scale)),
+                        static_cast<int>(std::floor(physical_y / scale)));
+    });
+}
+
+Result<bool> window_is_visible(const Window& w) {
+    return window_query<bool>(
+        w, [](gtk::WindowRecord& r) -> Result<bool> { return gtk_widget_get_visible(GTK_WIDGET(r.window)) != FALSE; });
+}
+
+Result<std::string> window_url(const Window& w) {
+    return window_query<std::string>(w, [](gtk::WindowRecord& r) -> Result<std::string> {
+        const char* uri = webkit_web_view_get_uri(r.view);
+        return std::string(uri ? uri : "");
+    });
+}
+
+Result<std::string> window_title(const Window& w) {
+    return window_query<std::string>(w, [](gtk::WindowRecord& r) -> Result<std::string> {
+        const char* title = gtk_window_get_title(r.window);
+        return std::string(title ? title : "");
+    });
+}
+
+Result<std::uint64_t> window_native_handle(const Window& w) {
+    return window_query<std::uint64_t>(w, [](gtk::WindowRecord& r) -> Result<std::uint64_t> {
+        const std::uint64_t id = gtk::x11_window_id(gtk_widget_get_window(GTK_WIDGET(r.window)));
+        if (id == 0) return fail("window " + r.label + " has no X11 window");
+        return id;
+    });
+}
+
+}  // namespace vdr::platform

@@ -1,0 +1,70 @@
+#pragma once
+// The operating system's window, screen and input functions that the overlay
+// placement and the game-window search need, over native window ids (X11
+// windows on the desktop backend, fake windows in the simulation).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vdr::native {
+
+using WindowId = std::uint64_t;  // 0 is no window
+
+// While a Session lives, the functions below called on its thread share one
+// connection to the window system instead of opening one each; sessions nest.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+};
+
+struct Rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// ---- process ----
+std::uint32_t current_process_id();
+// The executable that the window-search rules judge: the process image path, or
+// under Wine/Proton the Windows path of the program the loader runs.
+std::optional<std::string> process_image_path(std::uint32_t pid);
+
+// ---- top-level windows ----
+// Every top-level client window, topmost first.
+std::vector<WindowId> top_level_windows();
+std::optional<std::uint32_t> window_process_id(WindowId w);
+std::optional<std::string> window_text(WindowId w);
+std::optional<Rect> window_rect(WindowId w);
+bool window_is_visible(WindowId w);
+WindowId window_owner(WindowId w);  // 0 when it has none
+
+// ---- styles, stacking, showing ----
+bool window_has_noactivate(WindowId w);
+// A no-activate window never takes the input focus when it maps or is clicked.
+void window_set_noactivate(WindowId w, bool on);
+void window_set_topmost(WindowId w, bool on);
+void window_show(WindowId w);
+void window_hide(WindowId w);
+// Moves and sizes in physical pixels and shows, without activating.
+bool window_place(WindowId w, const Rect& r);
+void window_raise(WindowId w);
+
+// ---- foreground and keys ----
+WindowId foreground_window();
+bool set_foreground_window(WindowId w);
+enum class Key { LeftAlt, X };
+bool keys_available();
+bool send_key(Key key, bool press);
+
+// ---- screen ----
+// The primary monitor in physical pixels.
+Rect primary_screen();
+// The system DPI (Xft.dpi); 0 when it is not set.
+std::uint32_t system_dpi();
+
+}  // namespace vdr::native

@@ -1,0 +1,504 @@
+// The simulated layer: windows by label, operations, pages, run events, tray.
+#include <cmath>
+
+#include "platform/grant.hpp"
+#include "platform/sim/state.hpp"
+
+namespace vdr::sim {
+
+void install_state(std::shared_ptr<State> s);
+
+namespace {
+
+double scale_of(const State& s) { return s.dpi == 0 ? 1.0 : s.dpi / 96.0; }
+
+std::int32_t physical(double logical, double scale) {
+    return static_cast<std::int32_t>(std::lround(logical * scale));
+}
+
+// Runs fn with the window under the lock, on the main thread; a missing label
+// does nothing, as a fire-and-forget operation must.
+void with_window(const platform::Window& w, std::function<void(State&, SimWindow&)> fn) {
+    on_main_thread_do([label = w.label, fn = std::move(fn)] {
+        auto s = state();
+        std::lock_guard<std::mutex> g(s->m);
+        auto it = s->windows.find(label);
+        if (it != s->windows.end()) fn(*s, it->second);
+    });
+}
+
+void record_locked(State& s, const std::string& kind, const std::string& target,
+                   const std::string& detail = {}) {
+    s.ops.push_back(Op{kind, target, detail, s.now});
+}
+
+FakeWindow* fake_of(State& s, const SimWindow& w) {
+    auto it = s.fakes.find(w.native);
+    return it == s.fakes.end() ? nullptr : &it->second;
+}
+
+void run_load(const std::string& label, const std::string& url) {
+    auto s = state();
+    platform::PageLoadHandler handler;
+    {
+        std::lock_guard<std::mutex> g(s->m);
+        auto it = s->windows.find(label);
+        if (it == s->windows.end()) return;
+        it->second.url = url;
+        it->second.loaded = true;
+        handler = it->second.options.on_page_load;
+        record_locked(*s, "page_load", label, url);
+    }
+    if (handler) {
+        platform::Window w{&s->app, label};
+        handler(s->app, w, platform::PageLoadPhase::Started, url);
+        handler(s->app, w, platform::PageLoadPhase::Finished, url);
+    }
+}
+
+void destroy_window_locked(State& s, const std::string& label) {
+    auto it = s.windows.find(label);
+    if (it == s.windows.end()) return;
+    s.fakes.erase(it->second.native);
+    std::erase(s.stacking, it->second.native);
+    s.windows.erase(it);
+}
+
+}  // namespace
+
+platform::App& start(platform::AppBuilder builder, platform::AppContext context) {
+    if (state()) stop();
+    auto s = std::make_shared<State>();
+    s->main_thread = std::this_thread::get_id();
+    s->builder = std::move(builder);
+    s->context = std::move(context);
+    install_state(s);
+    return s->app;
+}
+
+void stop() {
+    auto s = state();
+    if (!s) return;
+    std::unique_lock<std::mutex> lk(s->m);
+    s->ended = true;
+    for (auto* sl : s->sleepers) {
+        sl->released = true;
+        s->running++;
+    }
+    s->sleepers.clear();
+    s->cv.notify_all();
+    s->cv.wait(lk, [&] { return s->running <= 0; });
+    s->queue.clear();
+    lk.unlock();
+    install_state(nullptr);
+}
+
+platform::App& app() { return state()->app; }
+
+Status ready(platform::RunEventHandler on_event) {
+    auto s = state();
+    s->on_event = std::move(on_event);
+    if (s->ready_done) return ok_status();
+    s->ready_done = true;
+    if (!s->context.main_window.label.empty()) {
+        auto built = platform::build_window(s->app, s->context.main_window);
+        if (!built) return fail(built.error());
+    }
+    if (s->builder.setup) {
+        Status st = s->builder.setup(s->app);
+        if (!st) return st;
+    }
+    platform::RunEvent ev;
+    ev.kind = platform::RunEventKind::Ready;
+    if (s->on_event) s->on_event(s->app, ev);
+    return ok_status();
+}
+
+bool request_close(const std::string& label) {
+    auto s = state();
+    platform::RunEvent ev;
+    ev.kind = platform::RunEventKind::CloseRequested;
+    ev.label = label;
+    if (s->on_event) s->on_event(s->app, ev);
+    if (ev.prevent) return false;
+    std::lock_guard<std::mutex> g(s->m);
+    destroy_window_locked(*s, label);
+    return true;
+}
+
+std::optional<int> exit_code() { return state()->exit_code; }
+
+std::shared_ptr<PageCall> page_invoke(const std::string& label, const std::string& command,
+                                      Json args, std::optional<std::string> page_url) {
+    auto s = state();
+    auto call = std::make_shared<PageCall>();
+    std::string url;
+    {
+        std::lock_guard<std::mutex> g(s->m);
+        auto it = s->windows.find(label);
+        if (page_url) url = *page_url;
+        else if (it != s->windows.end()) url = it->second.url;
+        record_locked(*s, "invoke", label, command + " " + args.dump());
+    }
+    auto answer = [s, call](bool ok, AnswerJson value, std::string error) {
+        on_main_thread_do([s, call, ok, value = std::move(value), error = std::move(error)] {
+            if (call->answered) return;  // the layer answers a call once
+            call->answered = true;
+            call->ok = ok;
+            call->value = value;
+            call->error = error;
+        });
+    };
+    if (!platform::call_allowed(s->context.granted_labels, label, url)) {
+        answer(false, {}, "command " + command + " not allowed for this window");
+        return call;
+    }
+    platform::Invoke inv;
+    inv.command = command;
+    inv.args = std::move(args);
+    inv.label = label;
+    inv.respond.resolve = [answer](AnswerJson v) { answer(true, std::move(v), {}); };
+    inv.respond.reject = [answer](std::string e) { answer(false, {}, std::move(e)); };
+    on_main_thread_do([s, inv = std::move(inv), answer]() mutable {
+        bool handled = s->builder.command_handler && s->builder.command_handler(s->app, inv);
+        if (!handled) answer(false, {}, "command " + inv.command + " not found");
+    });
+    return call;
+}
+
+void finish_load(const std::string& label, const std::string& url) { run_load(label, url); }
+
+void set_auto_load(bool on) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->auto_load = on;
+}
+
+void fail_builds(const std::string& label, bool on) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    if (on) s->failing_builds.insert(label);
+    else s->failing_builds.erase(label);
+}
+
+std::optional<std::string> window_page_url(const std::string& label) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->windows.find(label);
+    if (it == s->windows.end()) return std::nullopt;
+    return it->second.url;
+}
+
+std::vector<Op> ops() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return s->ops;
+}
+
+std::vector<Op> ops_of(const std::string& kind) {
+    std::vector<Op> out;
+    for (auto& op : ops())
+        if (op.kind == kind) out.push_back(op);
+    return out;
+}
+
+void clear_ops() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->ops.clear();
+}
+
+void set_tray_host(bool present) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->tray_host = present;
+}
+
+}  // namespace vdr::sim
+
+namespace vdr::platform {
+
+using sim::State;
+using sim::state;
+
+std::optional<Window> get_window(App& app, std::string_view label) {
+    auto s = state();
+    std::optional<Window> found;
+    sim::on_main_thread_wait([&] {
+        std::lock_guard<std::mutex> g(s->m);
+        if (s->windows.count(std::string(label))) found = Window{&app, std::string(label)};
+    });
+    return found;
+}
+
+std::vector<std::string> window_labels(App&) {
+    auto s = state();
+    std::vector<std::string> labels;
+    sim::on_main_thread_wait([&] {
+        std::lock_guard<std::mutex> g(s->m);
+        for (auto& [label, w] : s->windows) labels.push_back(label);
+    });
+    return labels;
+}
+
+Result<Window> build_window(App& app, const WindowOptions& options) {
+    auto s = state();
+    std::string url = app_page_url(options.page);
+    {
+        std::lock_guard<std::mutex> g(s->m);
+        if (s->windows.count(options.label)) return fail("a window labelled " + options.label + " already exists");
+        if (s->failing_builds.count(options.label)) return fail("the window " + options.label + " could not be built");
+        sim::SimWindow w;
+        w.options = options;
+        sim::FakeWindow f;
+        f.pid = sim::kOwnPid;
+        f.title = options.title;
+        f.label = options.label;
+        f.visible = options.visible;
+        f.topmost = options.always_on_top;
+        double sc = sim::scale_of(*s);
+        auto size = options.inner_size.value_or(std::array<double, 2>{800, 600});
+        f.rect.width = sim::physical(size[0], sc);
+        f.rect.height = sim::physical(size[1], sc);
+        if (options.position) {
+            f.rect.x = sim::physical((*options.position)[0], sc);
+            f.rect.y = sim::physical((*options.position)[1], sc);
+        }
+        w.native = sim::add_fake_locked(*s, f);
+        s->windows.emplace(options.label, std::move(w));
+        sim::record_locked(*s, "build", options.label, options.page);
+    }
+    bool auto_load;
+    {
+        std::lock_guard<std::mutex> g(s->m);
+        auto_load = s->auto_load;
+    }
+    if (auto_load) {
+        std::lock_guard<std::mutex> g(s->m);
+        s->queue.push_back([label = options.label, url] { sim::run_load(label, url); });
+    }
+    return Window{&app, options.label};
+}
+
+void window_show(const Window& w) {
+    sim::with_window(w, [l = w.label](State& s, sim::SimWindow& sw) {
+        if (auto* f = sim::fake_of(s, sw)) f->visible = true;
+        sim::record_locked(s, "show", l);
+    });
+}
+
+void window_hide(const Window& w) {
+    sim::with_window(w, [l = w.label](State& s, sim::SimWindow& sw) {
+        if (auto* f = sim::fake_of(s, sw)) f->visible = false;
+        sim::record_locked(s, "hide", l);
+    });
+}
+
+void window_close(const Window& w) {
+    sim::on_main_thread_do([label = w.label] {
+        auto s = state();
+        std::lock_guard<std::mutex> g(s->m);
+        if (!s->windows.count(label)) return;
+        sim::record_locked(*s, "close", label);
+        sim::destroy_window_locked(*s, label);
+    });
+}
+
+void window_unminimize(const Window& w) {
+    sim::with_window(w, [l = w.label](State& s, sim::SimWindow&) { sim::record_locked(s, "unminimize", l); });
+}
+
+void window_minimize(const Window& w) {
+    sim::with_window(w, [l = w.label](State& s, sim::SimWindow&) { sim::record_locked(s, "minimize", l); });
+}
+
+void window_set_focus(const Window& w) {
+    sim::with_window(w, [l = w.label](State& s, sim::SimWindow& sw) {
+        s.foreground = sw.native;
+        sim::record_locked(s, "focus", l);
+    });
+}
+
+void window_set_always_on_top(const Window& w, bool on) {
+    sim::with_window(w, [l = w.label, on](State& s, sim::SimWindow& sw) {
+        if (auto* f = sim::fake_of(s, sw)) f->topmost = on;
+        sim::record_locked(s, "always_on_top", l, on ? "true" : "false");
+    });
+}
+
+void window_set_ignore_cursor_events(const Window& w, bool ignore) {
+    sim::with_window(w, [l = w.label, ignore](State& s, sim::SimWindow& sw) {
+        sw.ignore_cursor = ignore;
+        sim::record_locked(s, "ignore_cursor", l, ignore ? "true" : "false");
+    });
+}
+
+void window_set_size(const Window& w, double width, double height) {
+    sim::with_window(w, [l = w.label, width, height](State& s, sim::SimWindow& sw) {
+        double sc = sim::scale_of(s);
+        if (auto* f = sim::fake_of(s, sw)) {
+            f->rect.width = sim::physical(width, sc);
+            f->rect.height = sim::physical(height, sc);
+        }
+        Json d = {width, height};
+        sim::record_locked(s, "size", l, d.dump());
+    });
+}
+
+void window_set_position(const Window& w, std::int32_t x, std::int32_t y) {
+    sim::with_window(w, [l = w.label, x, y](State& s, sim::SimWindow& sw) {
+        if (auto* f = sim::fake_of(s, sw)) {
+            f->rect.x = x;
+            f->rect.y = y;
+        }
+        sim::record_locked(s, "position", l, std::to_string(x) + "," + std::to_string(y));
+    });
+}
+
+template <class T>
+static Result<T> query(const Window& w, std::function<T(State&, sim::SimWindow&)> fn) {
+    auto s = state();
+    std::optional<T> out;
+    bool reached = sim::on_main_thread_wait([&] {
+        std::lock_guard<std::mutex> g(s->m);
+        auto it = s->windows.find(w.label);
+        if (it != s->windows.end()) out = fn(*s, it->second);
+    });
+    if (!reached) return fail("the event loop has ended");
+    if (!out) return fail("window " + w.label + " not found");
+    return std::move(*out);
+}
+
+Result<bool> window_is_visible(const Window& w) {
+    return query<bool>(w, [](State& s, sim::SimWindow& sw) {
+        auto* f = sim::fake_of(s, sw);
+        return f && f->visible;
+    });
+}
+
+Result<std::string> window_url(const Window& w) {
+    return query<std::string>(w, [](State&, sim::SimWindow& sw) { return sw.url; });
+}
+
+Result<std::string> window_title(const Window& w) {
+    return query<std::string>(w, [](State& s, sim::SimWindow& sw) {
+        auto* f = sim::fake_of(s, sw);
+        return f ? f->title : sw.options.title;
+    });
+}
+
+Result<std::uint64_t> window_native_handle(const Window& w) {
+    return query<std::uint64_t>(w, [](State&, sim::SimWindow& sw) { return sw.native; });
+}
+
+static Monitor primary_monitor_locked(const State& s) {
+    return Monitor{s.screen.x, s.screen.y, static_cast<std::uint32_t>(s.screen.width),
+                   static_cast<std::uint32_t>(s.screen.height), sim::scale_of(s)};
+}
+
+std::optional<Monitor> window_current_monitor(const Window& w) {
+    auto r = query<Monitor>(w, [](State& s, sim::SimWindow&) { return primary_monitor_locked(s); });
+    if (!r) return std::nullopt;
+    return r.value();
+}
+
+std::optional<Monitor> window_primary_monitor(const Window& w) { return window_current_monitor(w); }
+
+std::optional<Monitor> app_primary_monitor(App&) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return primary_monitor_locked(*s);
+}
+
+std::vector<Monitor> app_available_monitors(App& app) { return {*app_primary_monitor(app)}; }
+
+void eval_in_window(const Window& w, std::string script) {
+    sim::with_window(w, [l = w.label, script = std::move(script)](State& s, sim::SimWindow&) {
+        sim::record_locked(s, "eval", l, script);
+    });
+}
+
+void emit_to_window(App&, std::string_view label, std::string_view event, const Json& payload) {
+    std::string detail = std::string(event) + " " + payload.dump();
+    sim::on_main_thread_do([label = std::string(label), detail] {
+        auto s = state();
+        std::lock_guard<std::mutex> g(s->m);
+        if (s->windows.count(label)) sim::record_locked(*s, "emit", label, detail);
+    });
+}
+
+void emit_to_all(App&, std::string_view event, const Json& payload) {
+    std::string detail = std::string(event) + " " + payload.dump();
+    sim::on_main_thread_do([detail] { sim::record("emit_all", "*", detail); });
+}
+
+bool post_to_main_thread(App&, std::function<void(App&)> task) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    if (s->ended) return false;
+    s->queue.push_back([s, task = std::move(task)] { task(s->app); });
+    s->cv.notify_all();
+    return true;
+}
+
+bool on_main_thread(App&) { return sim::on_main(*state()); }
+
+void exit_app(App&, int code) {
+    sim::on_main_thread_do([code] {
+        auto s = state();
+        if (s->exit_code) return;
+        sim::record("exit", "", std::to_string(code));
+        RunEvent req;
+        req.kind = RunEventKind::ExitRequested;
+        req.exit_code = code;
+        if (s->on_event) s->on_event(s->app, req);
+        RunEvent ex;
+        ex.kind = RunEventKind::Exit;
+        if (s->on_event) s->on_event(s->app, ex);
+        s->exit_code = code;
+    });
+}
+
+const std::string& app_version(App&) { return state()->context.version; }
+const std::string& app_name(App&) { return state()->context.product_name; }
+const std::optional<Icon>& app_window_icon(App&) { return state()->context.window_icon; }
+
+Status build_tray(App&, const TrayOptions& options) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    if (!s->tray_host) return fail("no notification-area host");
+    std::string items;
+    for (auto& it : options.menu) items += (items.empty() ? "" : ",") + it.id + "=" + it.text;
+    sim::record_locked(*s, "tray", options.tooltip, items);
+    s->tray_built = true;
+    return ok_status();
+}
+
+bool tray_available(App&) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return s->tray_host;
+}
+
+Status open_url(App&, std::string_view url) {
+    auto colon = url.find(':');
+    std::string scheme(url.substr(0, colon == std::string_view::npos ? 0 : colon));
+    for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https" && scheme != "mailto" && scheme != "tel")
+        return fail("url scheme not allowed");
+    sim::record("open_url", "", std::string(url));
+    return ok_status();
+}
+
+Result<App*> build_app(AppBuilder builder, AppContext context) {
+    return &sim::start(std::move(builder), std::move(context));
+}
+
+int run_event_loop(App&, RunEventHandler on_event) {
+    Status st = sim::ready(std::move(on_event));
+    if (!st) return 101;
+    while (!sim::exit_code()) sim::advance(100);
+    return *sim::exit_code();
+}
+
+}  // namespace vdr::platform

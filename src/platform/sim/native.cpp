@@ -1,0 +1,232 @@
+// The fake desktop behind native.hpp: windows of this process and of others,
+// their stacking, the foreground, the screen and the keyboard.
+#include <algorithm>
+
+#include "platform/native.hpp"
+#include "platform/sim/state.hpp"
+
+namespace vdr::sim {
+
+native::WindowId add_fake_locked(State& s, FakeWindow w) {
+    w.id = s.next_id++;
+    s.fakes[w.id] = w;
+    s.stacking.insert(s.stacking.begin(), w.id);
+    return w.id;
+}
+
+void raise_locked(State& s, native::WindowId id) {
+    auto it = std::find(s.stacking.begin(), s.stacking.end(), id);
+    if (it == s.stacking.end()) return;
+    s.stacking.erase(it);
+    s.stacking.insert(s.stacking.begin(), id);
+}
+
+void set_screen(native::Rect primary, std::uint32_t dpi) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->screen = primary;
+    s->dpi = dpi;
+}
+
+native::WindowId add_foreign_window(FakeWindow w) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return add_fake_locked(*s, std::move(w));
+}
+
+std::optional<FakeWindow> fake_window(native::WindowId id) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->fakes.find(id);
+    if (it == s->fakes.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<FakeWindow> fake_windows() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    std::vector<FakeWindow> out;
+    for (auto id : s->stacking) out.push_back(s->fakes[id]);
+    return out;
+}
+
+void set_foreground(native::WindowId id) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->foreground = id;
+}
+
+void set_keys_available(bool on) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->keys = on;
+}
+
+void set_process_image_path(std::uint32_t pid, std::string path) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->image_paths[pid] = std::move(path);
+}
+
+}  // namespace vdr::sim
+
+namespace vdr::native {
+
+using sim::state;
+
+namespace {
+template <class T, class F>
+T with_fake(WindowId w, T fallback, F fn) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->fakes.find(w);
+    if (it == s->fakes.end()) return fallback;
+    return fn(*s, it->second);
+}
+
+void record_native(sim::State& s, const char* kind, const sim::FakeWindow& f, std::string detail = {}) {
+    s.ops.push_back(sim::Op{kind, f.title, std::move(detail), s.now});
+}
+}  // namespace
+
+std::uint32_t current_process_id() { return sim::kOwnPid; }
+
+std::optional<std::string> process_image_path(std::uint32_t pid) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->image_paths.find(pid);
+    if (it != s->image_paths.end()) return it->second;
+    for (auto& [id, f] : s->fakes)
+        if (f.pid == pid && !f.image_path.empty()) return f.image_path;
+    return std::nullopt;
+}
+
+std::vector<WindowId> top_level_windows() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return s->stacking;
+}
+
+std::optional<std::uint32_t> window_process_id(WindowId w) {
+    return with_fake<std::optional<std::uint32_t>>(w, std::nullopt, [](auto&, auto& f) { return f.pid; });
+}
+
+std::optional<std::string> window_text(WindowId w) {
+    return with_fake<std::optional<std::string>>(w, std::nullopt, [](auto&, auto& f) { return f.title; });
+}
+
+std::optional<Rect> window_rect(WindowId w) {
+    return with_fake<std::optional<Rect>>(w, std::nullopt, [](auto&, auto& f) { return f.rect; });
+}
+
+bool window_is_visible(WindowId w) {
+    return with_fake(w, false, [](auto&, auto& f) { return f.visible; });
+}
+
+WindowId window_owner(WindowId w) {
+    return with_fake<WindowId>(w, 0, [](auto&, auto& f) { return f.owner; });
+}
+
+bool window_has_noactivate(WindowId w) {
+    return with_fake(w, false, [](auto&, auto& f) { return f.noactivate; });
+}
+
+void window_set_noactivate(WindowId w, bool on) {
+    with_fake(w, 0, [on](auto& s, auto& f) {
+        f.noactivate = on;
+        record_native(s, "native_noactivate", f, on ? "true" : "false");
+        return 0;
+    });
+}
+
+void window_set_topmost(WindowId w, bool on) {
+    with_fake(w, 0, [on](auto& s, auto& f) {
+        f.topmost = on;
+        record_native(s, "native_topmost", f, on ? "true" : "false");
+        return 0;
+    });
+}
+
+void window_show(WindowId w) {
+    with_fake(w, 0, [](auto& s, auto& f) {
+        f.visible = true;
+        record_native(s, "native_show", f);
+        return 0;
+    });
+}
+
+void window_hide(WindowId w) {
+    with_fake(w, 0, [](auto& s, auto& f) {
+        f.visible = false;
+        record_native(s, "native_hide", f);
+        return 0;
+    });
+}
+
+bool window_place(WindowId w, const Rect& r) {
+    return with_fake(w, false, [&r](auto& s, auto& f) {
+        f.rect = r;
+        f.visible = true;
+        record_native(s, "native_place", f,
+                      std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) +
+                          "x" + std::to_string(r.height));
+        return true;
+    });
+}
+
+void window_raise(WindowId w) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    sim::raise_locked(*s, w);
+}
+
+WindowId foreground_window() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return s->foreground;
+}
+
+bool set_foreground_window(WindowId w) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->fakes.find(w);
+    if (it == s->fakes.end() || !it->second.accepts_focus) return false;
+    s->foreground = w;
+    sim::raise_locked(*s, w);
+    return true;
+}
+
+bool keys_available() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return s->keys;
+}
+
+bool send_key(Key key, bool press) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    if (!s->keys) return false;
+    std::string name = key == Key::LeftAlt ? "Alt_L" : "x";
+    s->ops.push_back(sim::Op{"key", name, press ? "down" : "up", s->now});
+    return true;
+}
+
+Rect primary_screen() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return s->screen;
+}
+
+std::uint32_t system_dpi() {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    return s->dpi;
+}
+
+}  // namespace vdr::native
+
+namespace vdr::native {
+// The simulation has no connection to share.
+Session::Session() = default;
+Session::~Session() = default;
+}  // namespace vdr::native

@@ -1,0 +1,108 @@
+#pragma once
+// The simulated backend: the whole layer and the native window functions in one
+// process, deterministic, for tests. Every operation is recorded; windows are
+// fake; the main thread is the test's thread and runs posted tasks only when the
+// test pumps them; sleeps run on a virtual clock that the test advances.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/native.hpp"
+
+namespace vdr::sim {
+
+using platform::AnswerJson;
+using platform::Json;
+
+// One recorded operation: kind ("build", "show", "hide", "close", "eval", "emit",
+// "emit_all", "size", "position", "focus", "always_on_top", "ignore_cursor",
+// "unminimize", "exit", "tray", "open_url", "native_place", ...), the window label
+// or native title it concerned, and its detail (script, event name, payload text,
+// coordinates).
+struct Op {
+    std::string kind;
+    std::string target;
+    std::string detail;
+    std::uint64_t at_ms = 0;
+};
+
+struct FakeWindow {
+    native::WindowId id = 0;
+    std::uint32_t pid = 0;
+    std::string title;
+    native::Rect rect{0, 0, 800, 600};
+    bool visible = false;
+    bool topmost = false;
+    bool noactivate = false;
+    native::WindowId owner = 0;
+    std::string label;       // set for windows of the simulated layer
+    std::string image_path;  // the owning process's executable
+    bool accepts_focus = true;
+};
+
+// A page call's answer as the page would see it.
+struct PageCall {
+    bool answered = false;
+    bool ok = false;
+    AnswerJson value;
+    std::string error;
+};
+
+// ---- the simulated application ----
+// Builds a fresh simulation (clock, windows, queue, record) and its App; the
+// calling thread becomes the main thread.
+platform::App& start(platform::AppBuilder builder = {}, platform::AppContext context = {});
+// Ends the current simulation; waits for its threads to finish their current step.
+void stop();
+platform::App& app();
+
+// Runs every queued main-thread task, including those queued meanwhile.
+void pump();
+// Moves the virtual clock forward, waking sleepers in time order and running
+// the main-thread queue after each step, until nothing is runnable.
+void advance(std::uint64_t ms);
+std::uint64_t now();
+
+// Fires the first Ready run event (creates "main", runs setup) the way the
+// desktop backend does; returns the setup's status.
+Status ready(platform::RunEventHandler on_event = {});
+// Delivers a close request from the window manager; true when the window closed.
+bool request_close(const std::string& label);
+std::optional<int> exit_code();
+
+// ---- pages ----
+// A page call from the window with this label, checked against the grant like
+// the desktop bridge does; the answer arrives once the main queue has run.
+std::shared_ptr<PageCall> page_invoke(const std::string& label, const std::string& command,
+                                      Json args = Json::object(),
+                                      std::optional<std::string> page_url = std::nullopt);
+// Finishes a page load in a window (calls its page-load handler) with this address.
+void finish_load(const std::string& label, const std::string& url);
+// When true (the default) a built window's page load starts and finishes by
+// itself through the main queue.
+void set_auto_load(bool on);
+// While on, building a window with this label fails (the toolkit refused it).
+void fail_builds(const std::string& label, bool on);
+std::optional<std::string> window_page_url(const std::string& label);
+
+// ---- the record ----
+std::vector<Op> ops();
+std::vector<Op> ops_of(const std::string& kind);
+void clear_ops();
+
+// ---- the fake desktop ----
+void set_screen(native::Rect primary, std::uint32_t dpi);
+native::WindowId add_foreign_window(FakeWindow w);  // a window of another process
+std::optional<FakeWindow> fake_window(native::WindowId id);
+std::vector<FakeWindow> fake_windows();
+void set_foreground(native::WindowId id);
+// Whether the fake display accepts keys; keys sent are recorded as "key" ops.
+void set_keys_available(bool on);
+void set_process_image_path(std::uint32_t pid, std::string path);
+void set_tray_host(bool present);
+
+}  // namespace vdr::sim

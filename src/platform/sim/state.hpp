@@ -1,0 +1,99 @@
+#pragma once
+// The simulation's one process-wide record, shared by the layer, the clock and
+// the fake desktop. Threads that the simulation started hold a reference, so a
+// thread that outlives its test finds its state still there.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/sim/sim.hpp"
+
+namespace vdr::platform {
+struct App {};  // the simulation's state is process-wide
+}  // namespace vdr::platform
+
+namespace vdr::sim {
+
+struct SimWindow {
+    platform::WindowOptions options;
+    std::string url;
+    bool loaded = false;
+    native::WindowId native = 0;
+    bool ignore_cursor = false;
+};
+
+struct Sleeper {
+    std::uint64_t wake = 0;
+    std::uint64_t seq = 0;
+    bool released = false;
+};
+
+struct State {
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread::id main_thread;
+    bool ended = false;
+
+    // clock and threads
+    std::uint64_t now = 1'700'000'000'000;  // a fixed, plausible epoch time
+    int running = 0;       // simulation threads that are not asleep
+    int waiting_main = 0;  // of those, threads waiting for a main-thread answer
+    std::uint64_t sleep_seq = 0;
+    std::vector<Sleeper*> sleepers;
+    std::deque<std::function<void()>> queue;
+
+    // the layer
+    platform::App app;
+    platform::AppBuilder builder;
+    platform::AppContext context;
+    platform::RunEventHandler on_event;
+    std::map<std::string, SimWindow> windows;
+    bool auto_load = true;
+    std::set<std::string> failing_builds;
+    bool ready_done = false;
+    std::optional<int> exit_code;
+    bool tray_host = true;
+    bool tray_built = false;
+
+    // the record
+    std::vector<Op> ops;
+
+    // the fake desktop
+    std::map<native::WindowId, FakeWindow> fakes;
+    std::vector<native::WindowId> stacking;  // topmost first
+    native::WindowId next_id = 0x400001;
+    native::WindowId foreground = 0;
+    native::Rect screen{0, 0, 1920, 1080};
+    std::uint32_t dpi = 96;
+    bool keys = true;
+    std::map<std::uint32_t, std::string> image_paths;
+};
+
+inline constexpr std::uint32_t kOwnPid = 4242;
+
+std::shared_ptr<State> state();
+bool on_main(const State& s);
+
+// Records an operation at the current virtual time. Takes the lock itself.
+void record(const std::string& kind, const std::string& target, const std::string& detail = {});
+
+// Runs fn on the main thread: inline there, else queued (fire and forget).
+void on_main_thread_do(std::function<void()> fn);
+// Runs fn on the main thread and waits for it; false when the loop has ended.
+bool on_main_thread_wait(std::function<void()> fn);
+
+// Fake-desktop helpers used under the lock.
+native::WindowId add_fake_locked(State& s, FakeWindow w);
+void raise_locked(State& s, native::WindowId id);
+
+}  // namespace vdr::sim

@@ -1,0 +1,102 @@
+// A stand-in for the game on a test display: maps one top-level window and
+// writes what it receives, one line each, to a log:
+//   ready <window id>
+//   key <down|up> <keysym> <server time in ms>
+// Options: --title T (the window's title), --log FILE, --refuse-focus (its hints
+// refuse the input focus and it does not take focus on request), --latin1-title
+// (the title only in the legacy WM_NAME, encoded as ISO 8859-1, as older clients
+// do). Any other argument is ignored, so the probe can stand behind a made-up
+// command line.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The code points up to U+00FF of a UTF-8 text, one byte each.
+std::string to_latin1(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(utf8[i]);
+        if ((ch == 0xC2 || ch == 0xC3) && i + 1 < utf8.size()) {
+            out += static_cast<char>(((ch & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string title = "Voidreach";
+    const char* log_path = nullptr;
+    bool refuse_focus = false;
+    bool latin1_title = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--title") && i + 1 < argc) {
+            title = argv[++i];
+        } else if (!std::strcmp(argv[i], "--log") && i + 1 < argc) {
+            log_path = argv[++i];
+        } else if (!std::strcmp(argv[i], "--refuse-focus")) {
+            refuse_focus = true;
+        } else if (!std::strcmp(argv[i], "--latin1-title")) {
+            latin1_title = true;
+        }
+    }
+    if (log_path == nullptr) {
+        std::fprintf(stderr, "usage: %s --log FILE [--title T] [--refuse-focus]\n", argv[0]);
+        return 2;
+    }
+    FILE* log = std::fopen(log_path, "w");
+    Display* d = XOpenDisplay(nullptr);
+    if (log == nullptr || d == nullptr) {
+        std::fprintf(stderr, "probe: cannot open the log or the display\n");
+        return 1;
+    }
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 320, 200, 0, 0, 0xFFFFFF);
+    if (latin1_title) {
+        XStoreName(d, w, to_latin1(title).c_str());
+    } else {
+        XStoreName(d, w, title.c_str());
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                        static_cast<int>(title.size()));
+    }
+    const long pid = getpid();
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = refuse_focus ? False : True;
+    XSetWMHints(d, w, &hints);
+    Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, w, &delete_window, 1);
+    XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XMapWindow(d, w);
+
+    for (;;) {
+        XEvent e;
+        XNextEvent(d, &e);
+        switch (e.type) {
+        case MapNotify:
+            std::fprintf(log, "ready 0x%lx\n", w);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            const char* name = XKeysymToString(XLookupKeysym(&e.xkey, 0));
+            std::fprintf(log, "key %s %s %lu\n", e.type == KeyPress ? "down" : "up", name ? name : "?", e.xkey.time);
+            break;
+        }
+        default:
+            break;
+        }
+        std::fflush(log);
+    }
+}

@@ -1,0 +1,202 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lib/net/mox_client.hpp"
+#include "net_test_support.hpp"
+
+namespace vdr::net::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+TEST(MoxGet, SendsTheSharedHeadersInOrderAndAnswersTheReplyAsParsed) {
+    TlsTestServer server;
+    server.enqueue(json_reply(200, R"({"z":1,"a":{"y":2,"b":3},"status":"error"})"));
+
+    auto answer = mox_get(address_of(server), " /user_notifications/ ", std::string(" ") + kKey + "\t",
+                          std::string("  tok-1  "));
+
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer->dump(), R"({"z":1,"a":{"y":2,"b":3},"status":"error"})");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.target, "/2.0/user_notifications/");
+    EXPECT_THAT(header_names(r), ElementsAre("Host", "Accept", "User-Agent", "secret-key",
+                                             "secret_key", "Authorization"));
+    EXPECT_EQ(r.header("Accept"), "application/json");
+    EXPECT_EQ(r.header("User-Agent"), "VoidreachRevuvovu/1.3.2");
+    EXPECT_EQ(r.header("secret-key"), kKey);
+    EXPECT_EQ(r.header("secret_key"), kKey);
+    EXPECT_EQ(r.header("Authorization"), "Bearer tok-1");
+    EXPECT_THAT(r.body, IsEmpty());
+}
+
+TEST(MoxGet, ABearerOfBlanksSendsNoAuthorization) {
+    TlsTestServer server;
+    server.always(json_reply(200, "[]"));
+    for (const std::optional<std::string>& bearer :
+         {std::optional<std::string>(), std::optional<std::string>(" \t ")}) {
+        ASSERT_TRUE(mox_get(address_of(server), "user_notifications/", kKey, bearer).ok());
+    }
+    for (const auto& r : server.requests()) {
+        EXPECT_THAT(header_names(r), ElementsAre("Host", "Accept", "User-Agent", "secret-key",
+                                                 "secret_key"));
+    }
+}
+
+struct RefusalCase {
+    std::string path;
+    std::string key;
+    std::optional<std::string> bearer;
+    std::string error;
+};
+
+TEST(MoxGet, RefusesBadKeysAndPathsBeforeAnyRequest) {
+    const RefusalCase cases[] = {
+        {"user_notifications/", "0123456789abcde   ", std::nullopt, "missing_secret_key"},
+        {"nowhere", "0123456789abcde", std::nullopt, "missing_secret_key"},  // key checked first
+        {"user_notifications/", "0123456789\x01" "abcdef", std::nullopt, "missing_secret_key"},
+        {"user_notifications/", "0123456789abcdef\x7f", std::nullopt, "missing_secret_key"},
+        {"user_notifications/", kKey, "tok\r\nX-Injected: 1", "missing_secret_key"},
+        {"User_notifications/", kKey, std::nullopt, "bad_path"},
+        {"user_notifications/https://elsewhere.example/", kKey, std::nullopt, "bad_path"},
+        {"user_notifications/../admin", kKey, std::nullopt, "bad_path"},
+        {"marketplace_negotiations/?q=..", kKey, std::nullopt, "bad_path"},
+        {"inventory/", kKey, std::nullopt, "bad_path"},
+        {"", kKey, std::nullopt, "bad_path"},
+        {"user_notifications/\r\nHost: elsewhere", kKey, std::nullopt, "bad_path"},
+        {"user_notifications/\x7f", kKey, std::nullopt, "bad_path"},
+    };
+    TlsTestServer server;
+    for (const auto& c : cases) {
+        auto answer = mox_get(address_of(server), c.path, c.key, c.bearer);
+        ASSERT_FALSE(answer.ok()) << c.path;
+        EXPECT_EQ(answer.error(), c.error) << c.path;
+    }
+    EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+TEST(MoxGet, AppendsTheCleanedPathUnchanged) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"///user_notifications/", "/2.0/user_notifications/"},
+        {"user_notifications", "/2.0/user_notifications"},
+        {"/marketplace_negotiations_messages/?hash=ab%2Fc", "/2.0/marketplace_negotiations_messages/?hash=ab%2Fc"},
+        {" user_notificationsXYZ ", "/2.0/user_notificationsXYZ"},
+        {"/marketplace_negotiations/./x", "/2.0/marketplace_negotiations/./x"},
+    };
+    TlsTestServer server;
+    server.always(json_reply(200, "{}"));
+    // Eight two-byte characters are sixteen bytes: a long enough key.
+    const std::string key = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
+    for (const auto& [path, target] : cases) {
+        auto answer = mox_get(address_of(server), path, key, std::nullopt);
+        ASSERT_TRUE(answer.ok()) << path << ": " << answer.error();
+        EXPECT_EQ(server.requests().back().target, target);
+    }
+}
+
+struct ReplyCase {
+    ScriptedReply reply;
+    std::string error;  // exact, or the prefix when it ends in ":"
+};
+
+TEST(MoxGet, TurnsFailedRepliesIntoTheirErrorTexts) {
+    auto html = reply_of(500, "<html><body>Oops</body></html>", {{"Content-Type", "text/html"}});
+    auto bearer_text = reply_of(403, "Invalid Bearer token", {{"Content-Type", "text/plain"}});
+    auto redirect = reply_of(302, R"({"status":"ok"})", {{"Location", "/2.0/elsewhere"}});
+    const ReplyCase cases[] = {
+        {json_reply(401, R"({"status":"invalid_secret_key"})"), "invalid_secret_key"},
+        {json_reply(404, R"({"status":"Not_Found "})"), "Not_Found "},
+        {bearer_text, "access_denied"},
+        {html, "http_500"},
+        {json_reply(400, R"({"status":""})"), ""},
+        {json_reply(400, R"({"status":5})"), "http_400"},
+        {json_reply(400, R"({"status":5,"detail":"INVALID BEARER"})"), "access_denied"},
+        {redirect, "http_302"},
+        {json_reply(200, ""), "mox_json:"},
+        {json_reply(200, R"({"a":1} trailing)"), "mox_json:"},
+    };
+    TlsTestServer server;
+    for (const auto& c : cases) server.enqueue(c.reply);
+    for (const auto& c : cases) {
+        auto answer = mox_get(address_of(server), "user_notifications/", kKey, std::nullopt);
+        ASSERT_FALSE(answer.ok()) << c.reply.status << " " << c.reply.body;
+        if (c.error.ends_with(':')) {
+            EXPECT_THAT(answer.error(), StartsWith(c.error)) << c.reply.body;
+        } else {
+            EXPECT_EQ(answer.error(), c.error) << c.reply.body;
+        }
+    }
+}
+
+TEST(MoxGet, ReadsInvalidUtf8AsReplacementCharacters) {
+    TlsTestServer server;
+    server.enqueue(json_reply(200, "{\"m\":\"a\xff" "b\xe2\x82\"}"));
+    auto answer = mox_get(address_of(server), "user_notifications/", kKey, std::nullopt);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer.value()["m"], "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+}
+
+TEST(MoxGet, ReadsBodiesUpToTheLimitAndNoFurther) {
+    TlsTestServer server;
+    const std::string at_limit = "\"" + std::string(kTextBodyLimit - 2, 'a') + "\"";
+    server.enqueue(json_reply(200, at_limit));
+    server.enqueue(json_reply(200, at_limit + " "));
+
+    auto fits = mox_get(address_of(server), "user_notifications/", kKey, std::nullopt);
+    ASSERT_TRUE(fits.ok()) << fits.error().substr(0, 200);
+    EXPECT_EQ(fits->get_ref<const std::string&>().size(), kTextBodyLimit - 2);
+
+    auto too_long = mox_get(address_of(server), "user_notifications/", kKey, std::nullopt);
+    ASSERT_FALSE(too_long.ok());
+    EXPECT_THAT(too_long.error(), StartsWith("mox_read:"));
+}
+
+TEST(MoxGet, AStalledReplyFailsAtTheTimeOut) {
+    TlsTestServer server;
+    ScriptedReply stalled = json_reply(200, "{}");
+    stalled.stall = std::chrono::seconds(60);
+    server.enqueue(stalled);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = mox_get(address_of(server, std::chrono::seconds(1)), "user_notifications/",
+                          kKey, std::nullopt);
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    ASSERT_FALSE(answer.ok());
+    EXPECT_THAT(answer.error(), StartsWith("mox_net:"));
+    EXPECT_LT(waited, std::chrono::seconds(30));  // the time-out ended it, not the server
+}
+
+TEST(MoxGet, ARedirectIsNotFollowed) {
+    TlsTestServer second;
+    TlsTestServer first;
+    first.enqueue(reply_of(302, "", {{"Location", second.base_url() + "/2.0/user_notifications/"}}));
+
+    auto answer = mox_get(address_of(first), "user_notifications/", kKey, std::string("tok"));
+
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "http_302");
+    EXPECT_THAT(second.requests(), IsEmpty());
+}
+
+TEST(MoxGet, FailsWithoutTheTestAuthority) {
+    TlsTestServer server;
+    server.always(json_reply(200, "{}"));
+    ServiceAddress untrusted{server.base_url(), "", std::chrono::seconds(8)};
+
+    auto answer = mox_get(untrusted, "user_notifications/", kKey, std::nullopt);
+
+    ASSERT_FALSE(answer.ok());
+    EXPECT_THAT(answer.error(), StartsWith("mox_net:"));
+    EXPECT_THAT(answer.error(), HasSubstr("certificate"));
+    EXPECT_THAT(server.requests(), IsEmpty());  // nothing, the key included, was sent
+}
+
+}  // namespace
+}  // namespace vdr::net::test

@@ -1,0 +1,294 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lib/net/process_start.hpp"
+#include "lib/net/update_install.hpp"
+#include "net_test_support.hpp"
+
+namespace vdr::net::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const std::string kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        char t[] = "/tmp/vdr-net-update-test-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    // Every file below the folder, folders left out.
+    std::vector<fs::path> files() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(path)) {
+            if (e.is_regular_file()) out.push_back(e.path());
+        }
+        return out;
+    }
+    bool empty() const { return fs::is_empty(path); }
+};
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned mode_of(const fs::path& p) {
+    struct stat st {};
+    lstat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+struct FakeWorld {
+    std::vector<fs::path> started;
+    int exits = 0;
+    std::vector<std::string> failures;
+    UpdateHooks hooks() {
+        return UpdateHooks{
+            [this](const fs::path& p) {
+                started.push_back(p);
+                return ok_status();
+            },
+            [this] { ++exits; },
+            [this](const std::string& e) { failures.push_back(e); },
+        };
+    }
+};
+
+struct CheckCase {
+    std::string url;
+    std::string sha256;
+    std::string file_name;
+    std::string expected;  // the failure text, or "ok"
+};
+
+TEST(UpdateCheck, AcceptsOnlyTheDownloadFolderAGoodNameAndADigest) {
+    const std::string good = "https://dl.example/downloads/voidreach-revuvovu/setup.exe";
+    const std::string digest = kAbcDigest;
+    const CheckCase cases[] = {
+        {good, digest, "setup.exe", "ok"},
+        {"HTTPS://DL.EXAMPLE/DOWNLOADS/VOIDREACH-REVUVOVU/SETUP.EXE", digest, "a", "ok"},
+        {" https://www.dl.example/downloads/voidreach-revuvovu/x?y=1 \n", digest, "a", "ok"},
+        {"http://dl.example/downloads/voidreach-revuvovu/setup.exe", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu", digest, "a", "download host not allowed"},
+        {"https://dl.example.attacker.test/downloads/voidreach-revuvovu/a", digest, "a", "download host not allowed"},
+        {"https://dl.examplex/downloads/voidreach-revuvovu/a", digest, "a", "download host not allowed"},
+        {"https://user@dl.example/downloads/voidreach-revuvovu/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/../other/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/a...exe", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/a?x=..", digest, "a", "download host not allowed"},
+        {"", digest, "a", "download host not allowed"},
+        {"ftp://dl.example/x", "nope", "a/b", "download host not allowed"},
+        {good, digest, "", "bad file name"},
+        {good, digest, "   ", "bad file name"},
+        {good, digest, "a/b", "bad file name"},
+        {good, digest, "a\\b", "bad file name"},
+        {good, digest, "a..b", "bad file name"},
+        {good, digest, "a\x01" "b", "bad file name"},
+        {good, digest, "a\tb", "bad file name"},
+        {good, "nope", "..", "bad file name"},
+        {good, digest.substr(1), "a", "bad checksum"},
+        {good, digest + "0", "a", "bad checksum"},
+        {good, digest.substr(1) + "g", "a", "bad checksum"},
+    };
+    for (const auto& c : cases) {
+        auto job = check_update_request(c.url, c.sha256, c.file_name, "dl.example");
+        EXPECT_EQ(job.ok() ? "ok" : job.error(), c.expected) << c.url << " | " << c.file_name;
+    }
+}
+
+TEST(UpdateCheck, KeepsTheTrimmedAddressAsWrittenAndFoldsTheDigest) {
+    auto job = check_update_request(" HTTPS://DL.EXAMPLE/DOWNLOADS/VOIDREACH-REVUVOVU/Setup.EXE ",
+                                    "  BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD ",
+                                    "  Setup 1.exe\t", "dl.example");
+    ASSERT_TRUE(job.ok()) << job.error();
+    EXPECT_EQ(job->url, "HTTPS://DL.EXAMPLE/DOWNLOADS/VOIDREACH-REVUVOVU/Setup.EXE");
+    EXPECT_EQ(job->sha256, kAbcDigest);
+    EXPECT_EQ(job->file_name, "Setup 1.exe");
+}
+
+class UpdateInstall : public ::testing::Test {
+protected:
+    TlsTestServer server;
+    TempFolder temp;
+    FakeWorld world;
+
+    DownloadSource source(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+        return DownloadSource{server.host(), TlsTestServer::ca_file(), timeout};
+    }
+    std::string url(const std::string& file) const {
+        return server.base_url() + "/downloads/voidreach-revuvovu/" + file;
+    }
+    Status install(const std::string& address, const std::string& digest,
+                   const DownloadSource& from) {
+        UpdateInstallJob job{"setup.exe", address, digest};
+        return install_update(job, from, temp.path, world.hooks());
+    }
+    Status install(const std::string& address, const std::string& digest) {
+        return install(address, digest, source());
+    }
+};
+
+TEST_F(UpdateInstall, AVerifiedDownloadIsMadeExecutableStartedAndTheExitRequested) {
+    server.enqueue(reply_of(200, "abc"));
+    const std::string upper = "HTTPS://" + server.host() + "/DOWNLOADS/VOIDREACH-REVUVOVU/SETUP.EXE";
+
+    auto done = install(upper, kAbcDigest);
+
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(server.requests().at(0).target, "/DOWNLOADS/VOIDREACH-REVUVOVU/SETUP.EXE");
+    ASSERT_EQ(world.started.size(), 1u);
+    const fs::path installer = world.started[0];
+    EXPECT_EQ(installer.filename(), "vdr-update-setup.exe");
+    EXPECT_EQ(installer.parent_path().parent_path(), temp.path);  // a folder of its own
+    EXPECT_EQ(mode_of(installer.parent_path()), 0700u);
+    EXPECT_EQ(mode_of(installer), 0700u);
+    EXPECT_EQ(read_all(installer), "abc");
+    EXPECT_EQ(world.exits, 1);
+}
+
+TEST_F(UpdateInstall, AWrongDigestDeletesTheDownload) {
+    server.enqueue(reply_of(200, "abd"));
+    auto done = install(url("setup.exe"), kAbcDigest);
+    EXPECT_EQ(done.error(), "checksum mismatch");
+    EXPECT_TRUE(temp.empty());
+    EXPECT_THAT(world.started, IsEmpty());
+    EXPECT_EQ(world.exits, 0);
+}
+
+TEST_F(UpdateInstall, ARefusedRequestWritesNothing) {
+    server.enqueue(reply_of(404, "not here"));
+    auto done = install(url("setup.exe"), kAbcDigest);
+    EXPECT_EQ(done.error(), "download failed: HTTP status 404");
+    EXPECT_TRUE(temp.empty());
+    EXPECT_THAT(world.started, IsEmpty());
+}
+
+TEST_F(UpdateInstall, FollowsRedirectsOnlyWithinTheDownloadFolder) {
+    server.enqueue(reply_of(302, "", {{"Location", "/downloads/voidreach-revuvovu/real.exe"}}));
+    server.enqueue(reply_of(200, "abc"));
+    ASSERT_TRUE(install(url("setup.exe"), kAbcDigest).ok());
+    EXPECT_EQ(server.requests().at(1).target, "/downloads/voidreach-revuvovu/real.exe");
+
+    TlsTestServer elsewhere;
+    const std::string refused[] = {
+        elsewhere.base_url() + "/downloads/voidreach-revuvovu/setup.exe",
+        "http://" + server.host() + "/downloads/voidreach-revuvovu/setup.exe",
+        "/downloads/other/setup.exe",
+        "/downloads/voidreach-revuvovu/../x",
+    };
+    for (const auto& location : refused) {
+        server.enqueue(reply_of(301, "", {{"Location", location}}));
+        auto done = install(url("setup.exe"), kAbcDigest);
+        EXPECT_EQ(done.error(), "download failed: redirect to an address that is not allowed")
+            << location;
+    }
+    EXPECT_THAT(elsewhere.requests(), IsEmpty());
+    EXPECT_EQ(world.started.size(), 1u);
+}
+
+TEST_F(UpdateInstall, StopsAfterFiveRedirects) {
+    for (int i = 0; i < 6; ++i) {
+        server.enqueue(reply_of(302, "", {{"Location", "/downloads/voidreach-revuvovu/hop" + std::to_string(i)}}));
+    }
+    auto done = install(url("setup.exe"), kAbcDigest);
+    EXPECT_EQ(done.error(), "download failed: too many redirects");
+    EXPECT_EQ(server.requests().size(), 6u);
+    EXPECT_TRUE(temp.empty());
+}
+
+TEST_F(UpdateInstall, ABrokenOffDownloadLeavesThePartialFile) {
+    auto lost = reply_of(200, "abcdefgh");
+    lost.cut_after = 4;
+    auto slow = lost;
+    slow.stall = std::chrono::seconds(60);
+    server.enqueue(lost);
+    server.enqueue(slow);
+
+    auto lost_midway = install(url("setup.exe"), kAbcDigest);
+    auto timed_out = install(url("setup.exe"), kAbcDigest, source(std::chrono::seconds(2)));
+
+    EXPECT_THAT(lost_midway.error(), HasSubstr("transfer closed"));
+    EXPECT_THAT(timed_out.error(), HasSubstr("timed out"));
+    const auto files = temp.files();
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& f : files) EXPECT_EQ(read_all(f), "abcd");
+    EXPECT_THAT(world.started, IsEmpty());
+}
+
+TEST_F(UpdateInstall, StartsTheRealInstallerAsItsOwnProgram) {
+    const fs::path marker = temp.path / "started";
+    // The argument count, the session id and the process id.
+    const std::string script = "#!/bin/sh\necho \"$# $(cut -d' ' -f6 /proc/$$/stat) $$\" > '" +
+                               marker.string() + ".new' && mv '" + marker.string() + ".new' '" +
+                               marker.string() + "'\n";
+    server.enqueue(reply_of(200, script));
+    UpdateHooks hooks = world.hooks();
+    hooks.start_installer = start_detached_process;
+
+    auto done = install_update(UpdateInstallJob{"setup.sh", url("setup.sh"), sha256_hex(script)},
+                               source(), temp.path, hooks);
+
+    ASSERT_TRUE(done.ok()) << done.error();
+    for (int i = 0; i < 200 && !fs::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::istringstream seen(read_all(marker));
+    int arguments = -1;
+    long session = 0, pid = -1;
+    seen >> arguments >> session >> pid;
+    EXPECT_EQ(arguments, 0);
+    EXPECT_EQ(session, pid);  // a session of its own
+    EXPECT_EQ(world.exits, 1);
+}
+
+TEST_F(UpdateInstall, AnEmptyInstallerFailsToStartWithTheSystemsText) {
+    server.enqueue(reply_of(200, ""));
+    UpdateHooks hooks = world.hooks();
+    hooks.start_installer = start_detached_process;
+
+    auto done = install_update(UpdateInstallJob{"setup.exe", url("setup.exe"), sha256_hex("")},
+                               source(), temp.path, hooks);
+
+    EXPECT_EQ(done.error(), "Exec format error (os error 8)");
+    EXPECT_EQ(temp.files().size(), 1u);  // the file stays
+    EXPECT_EQ(world.exits, 0);
+}
+
+TEST_F(UpdateInstall, RunsOneUpdateAtATime) {
+    std::vector<std::function<void()>> threads;
+    ThreadStarter starter = [&threads](std::function<void()> body) {
+        threads.push_back(std::move(body));
+        return true;
+    };
+    server.enqueue(reply_of(404, ""));
+    server.enqueue(reply_of(404, ""));
+    auto start = [&](const std::string& digest) {
+        return start_update_install(url("a"), digest, "a", source(), temp.path, world.hooks(), starter);
+    };
+
+    EXPECT_TRUE(start(kAbcDigest).ok());
+    EXPECT_EQ(start(kAbcDigest).error(), "update already running");
+    EXPECT_EQ(start("bad").error(), "bad checksum");
+    ASSERT_EQ(threads.size(), 1u);
+    threads[0]();  // the download fails: reported once, and the way is free again
+    EXPECT_THAT(world.failures, ::testing::ElementsAre("download failed: HTTP status 404"));
+    EXPECT_TRUE(start(kAbcDigest).ok());
+    ASSERT_EQ(threads.size(), 2u);
+    threads[1]();
+}
+
+}  // namespace
+}  // namespace vdr::net::test

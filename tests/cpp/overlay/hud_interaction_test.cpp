@@ -1,0 +1,123 @@
+// Compact mode, the lock and the text input of the Ops HUD, and the AFK switch-off
+// at exit.
+#include <gtest/gtest.h>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud.hpp"
+#include "lib/overlay/hud_placement.hpp"
+#include "overlay_fixture.hpp"
+
+namespace {
+
+using namespace vdr::overlay;
+using vdr::platform::Json;
+namespace sim = vdr::sim;
+
+struct HudInteraction : vdr::testing::OverlayTest {
+    App& app() { return sim::app(); }
+    void open_hud(bool interactive = true) {
+        ASSERT_TRUE(vdr_overlay_publish(app(), Json{{"visible", true}, {"interactive", interactive}}).ok());
+        sim::advance(4000);
+        sim::clear_ops();
+    }
+    sim::FakeWindow hud_native() {
+        return *sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
+    }
+};
+
+TEST_F(HudInteraction, CompactModeOpensAHiddenHudInTheRequestedForm) {
+    store_hud_placement("lower-left", false, 1.2);
+    ASSERT_TRUE(vdr_overlay_set_compact(app(), true).ok());
+    EXPECT_TRUE(HUD_VISIBLE.load());
+    sim::advance(39);
+    EXPECT_TRUE(sim::ops_of("build").empty());
+    sim::advance(1);
+    ASSERT_EQ(sim::ops_of("build").size(), 1u);
+    const Json expected = {{"compact", true}, {"interactive", false}, {"opacity", 100},
+                           {"position", "lower-left"}, {"scale", 1.2}, {"visible", true}};
+    EXPECT_EQ(ops_of_kinds({"emit"}).at(0), "emit vdr-ops-hud vdr-ops-hud " + expected.dump());
+    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "16,910 624x154");  // 520 x 128 times 1.2
+    EXPECT_TRUE(HudPlacement.read({}).compact);
+
+    sim::advance(4000);
+    sim::clear_ops();
+    ASSERT_TRUE(vdr_overlay_set_compact(app(), false).ok());
+    sim::advance(100);
+    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "16,176 720x888");  // the full form, same anchor and scale
+    EXPECT_FALSE(HudPlacement.read({}).compact);
+}
+
+TEST_F(HudInteraction, LockingEndsTheTextInputAndMakesTheHudClickThrough) {
+    open_hud();
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
+    EXPECT_FALSE(hud_native().noactivate);
+    sim::clear_ops();
+    ASSERT_TRUE(vdr_overlay_set_interactive(app(), false).ok());
+    EXPECT_FALSE(HUD_TEXT_INPUT.load());
+    EXPECT_FALSE(HUD_INTERACTIVE.load());
+    EXPECT_TRUE(hud_native().noactivate);
+    EXPECT_EQ(ops_of_kinds({"ignore_cursor", "emit", "emit_all"}),
+              (std::vector<std::string>{"ignore_cursor vdr-ops-hud true",
+                                        "emit_all * vdr-ops-hud-interactive {\"interactive\":false}",
+                                        "emit vdr-ops-hud vdr-ops-hud {\"interactive\":false}"}));
+}
+
+TEST_F(HudInteraction, UnlockingDuringTextInputSkipsTheNoActivateRestyle) {
+    open_hud(false);
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
+    sim::clear_ops();
+    ASSERT_TRUE(vdr_overlay_set_interactive(app(), true).ok());
+    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
+    EXPECT_TRUE(sim::ops_of("native_noactivate").empty());
+    EXPECT_FALSE(hud_native().noactivate);
+}
+
+TEST_F(HudInteraction, TextInputUnlocksAndTakesFocusAndItsEndRestoresTheLock) {
+    open_hud(false);
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
+    EXPECT_TRUE(HUD_INTERACTIVE.load());
+    EXPECT_EQ(ops_of_kinds({"ignore_cursor", "focus"}),
+              (std::vector<std::string>{"ignore_cursor vdr-ops-hud false", "focus vdr-ops-hud"}));
+    sim::clear_ops();
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
+    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
+    EXPECT_TRUE(hud_native().noactivate);
+
+    HUD_INTERACTIVE.store(false);
+    sim::clear_ops();
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
+    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud true"}));
+    EXPECT_TRUE(sim::ops_of("emit_all").empty());
+}
+
+TEST_F(HudInteraction, WithoutAHudWindowTheLockStillTellsThePagesAndTextInputChangesNoLock) {
+    ASSERT_TRUE(vdr_overlay_set_interactive(app(), true).ok());
+    EXPECT_EQ(ops_of_kinds({"emit_all"}),
+              (std::vector<std::string>{"emit_all * vdr-ops-hud-interactive {\"interactive\":true}"}));
+    HUD_INTERACTIVE.store(false);
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
+    EXPECT_TRUE(HUD_TEXT_INPUT.load());
+    EXPECT_FALSE(HUD_INTERACTIVE.load());
+}
+
+TEST_F(HudInteraction, AfkForceOffHidesAnExistingBanner) {
+    afk_force_off(app());
+    EXPECT_EQ(ops_of_kinds({"emit_all", "emit", "eval"}),
+              (std::vector<std::string>{"emit_all * vdr-afk-force-off {}"}));
+    vdr::platform::WindowOptions o;
+    o.label = "vdr-afk-banner";
+    o.page = "afk-banner.html";
+    o.title = "AFK";
+    ASSERT_TRUE(vdr::platform::build_window(app(), o).ok());
+    sim::pump();
+    sim::clear_ops();
+    afk_force_off(app());
+    const Json hidden = {{"message", "PLAYER IS CURRENTLY AFK"}, {"style", "banner"}, {"visible", false}};
+    auto ops = ops_of_kinds({"emit_all", "emit", "native_hide", "hide"});
+    EXPECT_EQ(ops, (std::vector<std::string>{"emit_all * vdr-afk-force-off {}",
+                                             "emit vdr-afk-banner vdr-afk-banner " + hidden.dump(),
+                                             "native_hide AFK", "hide vdr-afk-banner"}));
+    EXPECT_EQ(sim::ops_of("eval").size(), 1u);
+}
+
+}  // namespace

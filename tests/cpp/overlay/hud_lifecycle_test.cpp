@@ -1,0 +1,343 @@
+// The Ops HUD's life on the simulated desktop: the deferred build, reuse, the
+// timed re-placements and page re-checks, teardown, the force latch, a failed
+// build and a concurrent builder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "overlay_fixture.hpp"
+
+namespace {
+
+using namespace vdr::overlay;
+using vdr::platform::Json;
+namespace sim = vdr::sim;
+
+const std::string kForcedReadyStart = "(function(){\n  var s = document.getElementById('shell');\n  if (!s) return;";
+
+Json shown(Json extra = Json::object()) {
+    Json s = {{"visible", true}, {"position", "right-middle"}, {"interactive", true}, {"opacity", 92},
+              {"modules", {{"hangar", true}}}};
+    s.update(extra);
+    return s;
+}
+
+struct HudLifecycle : vdr::testing::OverlayTest {
+    void SetUp() override {
+        OverlayTest::SetUp();
+        t0 = sim::now();
+    }
+    App& app() { return sim::app(); }
+    void publish(const Json& status) { ASSERT_TRUE(vdr_overlay_publish(app(), status).ok()); }
+    std::vector<std::uint64_t> times_of(const std::string& kind, const std::string& detail_start = "") {
+        std::vector<std::uint64_t> out;
+        for (auto& op : sim::ops_of(kind))
+            if (op.detail.rfind(detail_start, 0) == 0) out.push_back(op.at_ms - t0);
+        return out;
+    }
+    bool hud_exists() { return vdr::platform::get_window(app(), kOpsHudLabel).has_value(); }
+    bool logged(const std::string& line) {
+        auto lines = log_lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::uint64_t t0 = 0;
+};
+
+TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksItOnSchedule) {
+    const Json status = shown({{"mox", {{"note", "a \"quoted\" \\ line\nbreak"}}}});
+    publish(status);
+    EXPECT_TRUE(HUD_VISIBLE.load());
+    sim::advance(39);
+    EXPECT_FALSE(hud_exists());
+    sim::advance(3500);
+
+    EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
+    const auto build = sim::ops_of("build");
+    EXPECT_EQ(build[0].target, "vdr-ops-hud");
+    EXPECT_EQ(build[0].detail, "ops-hud.html");
+    // The immediate placement, then the two delayed ones of that show.
+    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
+    for (auto& op : sim::ops_of("native_place")) {
+        EXPECT_EQ(op.target, "Ops HUD");
+        EXPECT_EQ(op.detail, "1304,170 600x740");
+    }
+    // Page re-checks: once by the build and once by the hand-over, then the refresh
+    // threads that both started, at 0.5, 1.5 and 3 s.
+    EXPECT_EQ(times_of("eval", kForcedReadyStart),
+              (std::vector<std::uint64_t>{40, 40, 540, 540, 1540, 1540, 3040, 3040}));
+    // The delayed re-applies show the window again at 100, 350 and 900 ms.
+    const auto shows = times_of("show");
+    for (std::uint64_t at : {140u, 390u, 940u})
+        EXPECT_NE(std::find(shows.begin(), shows.end(), at), shows.end()) << at;
+    // The status reached the page by event and by script, unchanged.
+    auto emits = ops_of_kinds({"emit"});
+    ASSERT_FALSE(emits.empty());
+    EXPECT_EQ(emits[0], "emit vdr-ops-hud vdr-ops-hud " + status.dump());
+    EXPECT_EQ(times_of("eval", "(function(){\n  window.__vdrOpsHudLast = JSON.parse(").size(), 1u);
+
+    const auto fake = sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
+    EXPECT_TRUE(fake->visible && fake->topmost && fake->noactivate);
+    EXPECT_EQ(fake->rect.x, 1304);
+    EXPECT_EQ(fake->rect.width, 600);
+    EXPECT_FALSE(HUD_CREATE_IN_FLIGHT.load());
+    EXPECT_TRUE(HUD_INTERACTIVE.load());
+
+    const auto lines = log_lines();
+    const std::vector<std::string> expected = {
+        "publish visible=true force_latch=false",
+        "create: App ops-hud.html https_scheme=false want=true",
+        "create: window built ok",
+    };
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), expected);
+    EXPECT_TRUE(logged("ops hud page load finished url=vdr://app/ops-hud.html"));
+    EXPECT_TRUE(logged("force_content url=vdr://app/ops-hud.html"));
+}
+
+TEST_F(HudLifecycle, TheWindowIsBuiltWithTheOverlayOptions) {
+    vdr::sim::set_screen({0, 0, 1920, 1080}, 144);
+    sim::set_auto_load(false);
+    publish(shown());
+    sim::advance(40);
+    const auto fake = sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
+    ASSERT_TRUE(fake);
+    EXPECT_EQ(fake->title, "Ops HUD");
+    // Built at the physical rectangle: 900 x 1110 at (996, 0).
+    EXPECT_EQ(fake->rect.x, 996);
+    EXPECT_EQ(fake->rect.y, 0);
+    EXPECT_EQ(fake->rect.width, 900);
+    EXPECT_EQ(fake->rect.height, 1110);
+    EXPECT_EQ(sim::ops_of("size").at(0).detail, "[600.0,740.0]");
+}
+
+TEST_F(HudLifecycle, ASecondPublishReusesTheWindowAndStartsNoTimers) {
+    publish(shown());
+    sim::advance(4000);
+    sim::clear_ops();
+    const auto before = log_lines().size();
+    publish(shown({{"opacity", 50}}));
+    sim::advance(4000);
+    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of("native_place").empty());  // same rectangle
+    EXPECT_EQ(times_of("eval", kForcedReadyStart).size(), 0u);
+    EXPECT_EQ(ops_of_kinds({"emit"}),
+              (std::vector<std::string>{"emit vdr-ops-hud vdr-ops-hud " + shown({{"opacity", 50}}).dump()}));
+    EXPECT_EQ(sim::ops_of("show").size(), 1u);
+    auto lines = log_lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()),
+              (std::vector<std::string>{"publish visible=true force_latch=false", "create: reuse existing ops hud"}));
+}
+
+TEST_F(HudLifecycle, AMovedHudIsPlacedAgainWithItsDelayedPlacements) {
+    publish(shown());
+    sim::advance(4000);
+    sim::clear_ops();
+    t0 = sim::now();
+    publish(shown({{"position", "top-left"}, {"scale", 2}}));
+    sim::advance(1000);
+    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
+    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "16,16 960x1184");
+    EXPECT_EQ(sim::ops_of("size").at(0).detail, "[960.0,1184.0]");
+}
+
+TEST_F(HudLifecycle, AHideTearsTheWindowDownAndHidesAnUnwantedMap) {
+    vdr::platform::WindowOptions map;
+    map.label = "vdr-ops-map";
+    map.page = "map.html";
+    map.title = "Ops Map";
+    ASSERT_TRUE(vdr::platform::build_window(app(), map).ok());
+    publish(shown());
+    sim::advance(4000);
+    sim::clear_ops();
+    publish(Json{{"visible", "true"}});  // only JSON true is visible
+    EXPECT_FALSE(HUD_VISIBLE.load());
+    EXPECT_FALSE(hud_exists());
+    EXPECT_FALSE(LastHudRect.read(std::nullopt).has_value());
+    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "close", "ignore_cursor"}),
+              (std::vector<std::string>{"native_hide Ops HUD", "hide vdr-ops-hud", "close vdr-ops-hud",
+                                        "native_hide Ops Map", "hide vdr-ops-map",
+                                        "ignore_cursor vdr-ops-map true"}));
+    EXPECT_EQ(log_lines().back(), "publish visible=false force_latch=false");
+
+    // The next visible publish builds a new window and places it although the
+    // rectangle is the one applied before.
+    sim::clear_ops();
+    publish(shown());
+    sim::advance(100);
+    EXPECT_EQ(sim::ops_of("build").size(), 1u);
+    EXPECT_FALSE(sim::ops_of("native_place").empty());
+
+    // A wanted map is left alone.
+    MAP_VISIBLE.store(true);
+    sim::clear_ops();
+    publish(Json::object());
+    for (auto& op : sim::ops()) EXPECT_NE(op.target, "vdr-ops-map") << op.kind;
+    for (auto& op : sim::ops()) EXPECT_NE(op.target, "Ops Map") << op.kind;
+}
+
+TEST_F(HudLifecycle, AHideWithoutAWindowStillSweepsTheHudTitleAndReturnsAtOnce) {
+    const auto stray = sim::add_foreign_window([] {
+        sim::FakeWindow f;
+        f.title = "Ops HUD";
+        f.pid = vdr::native::current_process_id();
+        f.visible = true;
+        return f;
+    }());
+    const auto before = sim::now();
+    publish(Json{{"visible", false}});
+    EXPECT_EQ(sim::now(), before);
+    EXPECT_FALSE(sim::fake_window(stray)->visible);
+}
+
+TEST_F(HudLifecycle, AHideSoonAfterAShowWins) {
+    publish(shown());
+    sim::advance(20);
+    publish(Json{{"visible", false}});
+    sim::advance(5000);
+    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_FALSE(hud_exists());
+
+    // A hide after the build also voids the show's delayed placements and checks.
+    sim::clear_ops();
+    t0 = sim::now();
+    publish(shown());
+    sim::advance(50);
+    publish(Json{{"visible", false}});
+    sim::advance(5000);
+    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(times_of("eval", kForcedReadyStart), (std::vector<std::uint64_t>{40, 40}));
+    EXPECT_FALSE(hud_exists());
+}
+
+TEST_F(HudLifecycle, TheForceLatchRefusesHides) {
+    HUD_FORCE_LATCH.store(true);
+    publish(shown());
+    sim::advance(4000);
+    sim::clear_ops();
+    publish(Json{{"visible", false}});
+    sim::advance(1000);
+    EXPECT_TRUE(HUD_VISIBLE.load());
+    EXPECT_TRUE(hud_exists());
+    EXPECT_TRUE(sim::ops().empty());
+    auto lines = log_lines();
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"publish visible=false force_latch=true",
+                                        "publish: ignore hide while force latch is on"}));
+}
+
+TEST_F(HudLifecycle, AFailedBuildIsLoggedAndClearsTheInFlightFlag) {
+    sim::fail_builds("vdr-ops-hud", true);
+    publish(shown());
+    sim::advance(40);  // the hand-over then waits 100 x 100 ms on the main thread
+    EXPECT_FALSE(HUD_CREATE_IN_FLIGHT.load());
+    EXPECT_FALSE(hud_exists());
+    auto lines = log_lines();
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"create: build_window FAILED", "show: ops_hud_missing after wait"}));
+    EXPECT_EQ(sim::now() - t0, 40u + 100u * 100u);
+    EXPECT_TRUE(sim::ops_of("emit").empty());
+
+    sim::fail_builds("vdr-ops-hud", false);
+    publish(shown());
+    sim::advance(100);
+    EXPECT_TRUE(hud_exists());
+}
+
+TEST_F(HudLifecycle, ALoserOfTheBuildClaimWaitsForTheOtherBuilder) {
+    test_hooks::before_hud_build_claim = [] {
+        HUD_CREATE_IN_FLIGHT.store(true);
+        vdr::platform::WindowOptions o;
+        o.label = "vdr-ops-hud";
+        o.page = "ops-hud.html";
+        o.title = "Ops HUD";
+        o.inner_size = std::array<double, 2>{600, 740};
+        ASSERT_TRUE(vdr::platform::build_window(sim::app(), o).ok());
+    };
+    publish(shown());
+    sim::advance(200);
+    EXPECT_EQ(sim::ops_of("build").size(), 1u);  // the other builder's only
+    EXPECT_TRUE(logged("create: already creating \u2014 waiting"));
+    EXPECT_TRUE(logged("create: in-flight create finished"));
+    EXPECT_FALSE(logged("create: window built ok"));
+    EXPECT_TRUE(HUD_CREATE_IN_FLIGHT.load());  // the other builder's to clear
+    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120}));
+    EXPECT_EQ(ops_of_kinds({"emit"}).size(), 1u);
+}
+
+TEST_F(HudLifecycle, ALoserWhoseBuilderNeverFinishesGivesUpAfterBothWaits) {
+    test_hooks::before_hud_build_claim = [] { HUD_CREATE_IN_FLIGHT.store(true); };
+    publish(shown());
+    sim::advance(40);
+    EXPECT_EQ(sim::now() - t0, 40u + 2u * 100u * 100u);
+    auto lines = log_lines();
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"create: already creating \u2014 waiting",
+                                        "create: wait for in-flight create TIMED OUT",
+                                        "show: ops_hud_missing after wait"}));
+    EXPECT_TRUE(sim::ops_of("build").empty());
+}
+
+TEST_F(HudLifecycle, TheStatusSetsLockPlacementAndScale) {
+    struct Case { Json extra; bool click_through; const char* anchor; double scale; bool compact; };
+    const Case cases[] = {
+        {{{"interactive", false}}, true, "right-middle", 1.0, false},
+        {{{"interactive", "false"}}, false, "right-middle", 1.0, false},
+        {{{"position", 3}}, false, "right-middle", 1.0, false},
+        {{{"position", ""}}, false, "top-center", 1.0, false},
+        {{{"scale", 0.1}}, false, "right-middle", 0.7, false},
+        {{{"scale", "1.2"}}, false, "right-middle", 1.0, false},
+        {{{"compact", "yes"}, {"scale", 2}}, false, "right-middle", 1.6, false},
+        {{{"compact", true}}, false, "right-middle", 1.0, true},
+    };
+    for (const auto& c : cases) {
+        Json status = shown(c.extra);
+        if (!c.extra.contains("interactive")) status.erase("interactive");
+        sim::clear_ops();
+        open_or_update_ops_hud(app(), status);
+        EXPECT_EQ(ops_of_kinds({"ignore_cursor"}).back(),
+                  std::string("ignore_cursor vdr-ops-hud ") + (c.click_through ? "true" : "false"))
+            << c.extra.dump();
+        EXPECT_EQ(HUD_INTERACTIVE.load(), !c.click_through);
+        const HudPlacementValue p = HudPlacement.read({});
+        EXPECT_EQ(p.anchor, c.anchor) << c.extra.dump();
+        EXPECT_EQ(p.scale, c.scale) << c.extra.dump();
+        EXPECT_EQ(p.compact, c.compact) << c.extra.dump();
+    }
+}
+
+TEST_F(HudLifecycle, TeardownEndsTextInputSoARebuiltHudIsPlacedAgain) {
+    publish(shown());
+    sim::advance(4000);
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
+    EXPECT_TRUE(HUD_TEXT_INPUT.load());
+    publish(Json{{"visible", false}});
+    EXPECT_FALSE(HUD_TEXT_INPUT.load());
+    sim::clear_ops();
+    t0 = sim::now();
+    publish(shown());
+    sim::advance(1000);
+    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
+}
+
+TEST_F(HudLifecycle, AMoveDuringTextInputIsAppliedOnceTheInputEnds) {
+    publish(shown());
+    sim::advance(4000);
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
+    sim::clear_ops();
+    publish(shown({{"position", "top-left"}}));
+    sim::advance(1000);
+    EXPECT_TRUE(sim::ops_of("native_place").empty());
+    EXPECT_EQ(sim::ops_of("size").size(), 1u);
+    ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
+    sim::clear_ops();
+    publish(shown({{"position", "top-left"}}));
+    sim::advance(1000);
+    auto placed = sim::ops_of("native_place");
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(placed[0].detail, "16,16 600x740");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The HUD page check on page loads and timed re-checks, the embedded page copy
+// and the ready flag file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/embedded_hud_page.hpp"
+#include "lib/overlay/hud.hpp"
+#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/publishing.hpp"
+#include "overlay_fixture.hpp"
+
+namespace {
+
+using namespace vdr::overlay;
+using vdr::platform::Json;
+namespace sim = vdr::sim;
+
+const std::string kReadyScript =
+    "(function(){\n"
+    "  var s=document.getElementById('shell');\n"
+    "  if(s){ s.classList.add('on'); s.classList.remove('off'); }\n"
+    "  document.documentElement.style.background='transparent';\n"
+    "  document.body.style.background='transparent';\n"
+    "  if(window.__vdrOpsHudLast && typeof window.__vdrApplyOpsHud==='function'){\n"
+    "    window.__vdrApplyOpsHud(window.__vdrOpsHudLast);\n"
+    "  }\n"
+    "  try { window.__VDR__.invoke('vdr_verify_hud_ready', { ready: !!s, href: String(location.href||''), title: "
+    "String(document.title||'') }); } catch(e) {}\n"
+    "})();";
+
+const std::string kShellOn =
+    "(function(){var s=document.getElementById('shell');if(!s)return;s.classList.add('on');s.classList.remove('off');})"
+    "();";
+
+struct HudPage : vdr::testing::OverlayTest {
+    void build_hud() {
+        sim::set_auto_load(false);
+        vdr::platform::WindowOptions o;
+        o.label = "vdr-ops-hud";
+        o.page = "ops-hud.html";
+        o.title = "Ops HUD";
+        o.inner_size = std::array<double, 2>{600, 740};
+        o.on_page_load = on_hud_page_load;
+        ASSERT_TRUE(vdr::platform::build_window(sim::app(), o).ok());
+        sim::clear_ops();
+    }
+    std::vector<std::string> evals() {
+        std::vector<std::string> out;
+        for (auto& op : sim::ops_of("eval")) out.push_back(op.detail);
+        return out;
+    }
+    std::string write_script() {
+        return "(function(){ try { document.open(); document.write(" + *json_string_literal(embedded_hud_page()) +
+               "); document.close(); } catch (e) { console.error(e); } })();";
+    }
+};
+
+TEST(HudPageCheck, OnlyOurOwnPageIsKept) {
+    struct Case { const char* url; HudPageCheck want; };
+    const Case cases[] = {
+        {"vdr://app/ops-hud.html", HudPageCheck::Ours},
+        {"vdr://app/ops-hud.html?v=2#top", HudPageCheck::Ours},
+        {"", HudPageCheck::WriteEmbedded},
+        {"about:blank", HudPageCheck::WriteEmbedded},
+        {"about:blank#ops-hud", HudPageCheck::WriteEmbedded},
+        {"vdr://app/index.html?ops-hud.html", HudPageCheck::LoadOurs},
+        {"vdr://app/index.html", HudPageCheck::LoadOurs},
+        {"vdr://app/x/ops-hud.html", HudPageCheck::LoadOurs},
+        {"vdr://app.evil/ops-hud.html", HudPageCheck::LoadOurs},
+        {"https://example.com/ops-hud.html", HudPageCheck::LoadOurs},
+        {"about:srcdoc", HudPageCheck::LoadOurs},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check_hud_page(c.url), c.want) << c.url;
+}
+
+TEST(EmbeddedHudPage, IsTheBuiltPageWithEveryLineEndedByCrLf) {
+    const std::filesystem::path built = VDR_HUD_PAGE_BUILT;
+    const std::filesystem::path source = VDR_HUD_PAGE_SOURCE;
+    std::string page = vdr::testing::read_file(std::filesystem::exists(built) ? built : source);
+    ASSERT_FALSE(page.empty());
+    std::string expected;
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i] == '\r' && i + 1 < page.size() && page[i + 1] == '\n') continue;
+        if (page[i] == '\n') expected += '\r';
+        expected += page[i];
+    }
+    if (expected.size() < 2 || expected.substr(expected.size() - 2) != "\r\n") expected += "\r\n";
+    EXPECT_EQ(std::string(embedded_hud_page()), expected);
+}
+
+TEST_F(HudPage, AStartedLoadDoesNothing) {
+    build_hud();
+    on_hud_page_load(sim::app(), {&sim::app(), "vdr-ops-hud"}, vdr::platform::PageLoadPhase::Started, "about:blank");
+    EXPECT_TRUE(sim::ops().empty());
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(HudPage, ABlankPageGetsTheEmbeddedCopyThenTheReadyScriptThenIsHidden) {
+    build_hud();
+    sim::finish_load("vdr-ops-hud", "about:blank");
+    EXPECT_EQ(evals(), (std::vector<std::string>{write_script(), kReadyScript}));
+    EXPECT_NE(write_script().find("\\r\\n"), std::string::npos);
+    EXPECT_EQ(ops_of_kinds({"native_hide", "hide"}),
+              (std::vector<std::string>{"native_hide Ops HUD", "hide vdr-ops-hud"}));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"ops hud page load finished url=about:blank",
+                                                     "inject: document.write ops-hud.html"}));
+}
+
+TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
+    build_hud();
+    HUD_VISIBLE.store(true);
+    sim::finish_load("vdr-ops-hud", "vdr://app/index.html");
+    const auto e = evals();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0],
+              "(function(){ try { location.replace(\"vdr://app/ops-hud.html\"); } catch (e) { console.error(e); } })();");
+    EXPECT_EQ(e[1], kShellOn);  // shown and placed as our page would be
+    EXPECT_EQ(log_lines().back(), "inject: load ops-hud.html");
+}
+
+TEST_F(HudPage, OurPageIsKeptAndShownWhileTheHudIsWanted) {
+    build_hud();
+    HUD_VISIBLE.store(true);
+    store_hud_placement("top-left", true, 1.0);
+    sim::finish_load("vdr-ops-hud", "vdr://app/ops-hud.html");
+    EXPECT_EQ(evals(), (std::vector<std::string>{kReadyScript, kShellOn}));
+    EXPECT_EQ(ops_of_kinds({"size", "always_on_top", "unminimize", "show", "native_place"}),
+              (std::vector<std::string>{"size vdr-ops-hud [520.0,128.0]", "always_on_top vdr-ops-hud true",
+                                        "unminimize vdr-ops-hud", "show vdr-ops-hud",
+                                        "native_place Ops HUD 16,16 520x128"}));
+    EXPECT_EQ(kShellOn.size(), 117u);
+}
+
+TEST_F(HudPage, RefreshThreadsPostNothingOnceTheHudIsNoLongerWanted) {
+    build_hud();
+    HUD_VISIBLE.store(true);
+    start_hud_refresh_threads(sim::app(), {&sim::app(), "vdr-ops-hud"});
+    sim::advance(500);
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"force_content url=", "inject: document.write ops-hud.html"}));
+    HUD_VISIBLE.store(false);
+    sim::clear_ops();
+    sim::advance(3000);
+    EXPECT_TRUE(sim::ops().empty());
+}
+
+TEST_F(HudPage, TheReadyFlagHoldsFourLinesAndGoesAwayWhenNotReady) {
+    const auto flag = dirs.tmp() / "vdr-ops-hud-ready.flag";
+    ASSERT_TRUE(vdr_verify_hud_ready(true, "vdr://app/ops-hud.html", "Ops HUD").ok());
+    EXPECT_EQ(vdr::testing::read_file(flag),
+              "ready=1\nhref=vdr://app/ops-hud.html\ntitle=Ops HUD\nts=" + std::to_string(sim::now()) + "\n");
+    struct stat st{};
+    ASSERT_EQ(::stat(flag.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(vdr_verify_hud_ready(true, std::nullopt, "a\r\nforged=1\nb").ok());
+    EXPECT_EQ(vdr::testing::read_file(flag),
+              "ready=1\nhref=\ntitle=a  forged=1 b\nts=" + std::to_string(sim::now()) + "\n");
+
+    ASSERT_TRUE(vdr_verify_hud_ready(false, std::nullopt, std::nullopt).ok());
+    EXPECT_FALSE(std::filesystem::exists(flag));
+    EXPECT_TRUE(vdr_verify_hud_ready(false, std::nullopt, std::nullopt).ok());
+
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                               "verify_ready ready=true href=vdr://app/ops-hud.html title=Ops HUD",
+                               "verify_ready ready=true href=- title=a  forged=1 b",
+                               "verify_ready ready=false href=- title=-",
+                               "verify_ready ready=false href=- title=-",
+                           }));
+}
+
+TEST_F(HudPage, TheReadyFlagNeverFollowsALink) {
+    const auto flag = dirs.tmp() / "vdr-ops-hud-ready.flag";
+    const auto target = dirs.tmp() / "elsewhere";
+    std::filesystem::create_symlink(target, flag);
+    auto r = vdr_verify_hud_ready(true, "x", "y");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Too many levels of symbolic links (os error 40)");
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(HudPage, TheHudPageReportsReadyThroughTheCommand) {
+    build_hud();
+    sim::finish_load("vdr-ops-hud", "vdr://app/ops-hud.html");
+    auto call = sim::page_invoke("vdr-ops-hud", "vdr_verify_hud_ready",
+                                 Json{{"ready", true}, {"href", "vdr://app/ops-hud.html"}, {"title", "Ops HUD"}});
+    sim::pump();
+    ASSERT_TRUE(call->answered);
+    EXPECT_TRUE(call->ok);
+    EXPECT_TRUE(std::filesystem::exists(dirs.tmp() / "vdr-ops-hud-ready.flag"));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// A fresh simulated desktop and fresh overlay state for each test: the flags and
+// records back at their start values, the temporary folder empty, a control
+// panel window "main" on the plain application origin.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/temp_env.hpp"
+#include "lib/overlay/hud_test_hooks.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/shell/dispatch.hpp"
+#include "platform/sim/sim.hpp"
+
+namespace vdr::testing {
+
+inline void reset_overlay_state() {
+    using namespace vdr::overlay;
+    for (auto* flag : {&HUD_VISIBLE, &HUD_FORCE_LATCH, &HUD_INTERACTIVE, &HUD_TEXT_INPUT, &HUD_CREATE_IN_FLIGHT,
+                       &MAP_VISIBLE, &CRAFTING_TRACKED_VISIBLE, &LAYOUT_ACTIVE})
+        flag->store(false);
+    HudPlacement.write([](HudPlacementValue& v) { v = HudPlacementValue{}; });
+    LastHudRect.write([](auto& v) { v.reset(); });
+    LayoutRecord.write([](LayoutSlots& v) { v = LayoutSlots{}; });
+    MapScale.write([](double& v) { v = 1.0; });
+    CraftingPosition.write([](CraftingPositionValue& v) { v = CraftingPositionValue{}; });
+    test_hooks::before_hud_build_claim = nullptr;
+}
+
+class OverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_overlay_state();
+        platform::AppBuilder b;
+        b.command_handler = shell::invoke_dispatch;
+        platform::AppContext ctx;
+        ctx.product_name = "Voidreach Divirura";
+        ctx.main_window.label = "main";
+        ctx.main_window.page = "index.html";
+        ctx.main_window.title = "Voidreach Divirura";
+        ctx.granted_labels = {"main", "vdr-afk-banner", "vdr-ops-hud", "vdr-ops-map"};
+        sim::start(std::move(b), std::move(ctx));
+        ASSERT_TRUE(sim::ready().ok());
+        sim::pump();
+        sim::clear_ops();
+    }
+    void TearDown() override {
+        sim::stop();
+        reset_overlay_state();
+    }
+
+    // The debug log's messages, without their time stamps.
+    std::vector<std::string> log_lines() const {
+        std::vector<std::string> out;
+        std::istringstream in(read_file(dirs.tmp() / "vdr-overlay-debug.log"));
+        for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find(' ') + 1));
+        return out;
+    }
+
+    // Operations of these kinds, as "kind target detail", in order.
+    static std::vector<std::string> ops_of_kinds(std::initializer_list<std::string> kinds) {
+        std::vector<std::string> out;
+        for (auto& op : sim::ops())
+            for (auto& k : kinds)
+                if (op.kind == k) out.push_back(op.kind + " " + op.target + (op.detail.empty() ? "" : " " + op.detail));
+        return out;
+    }
+
+    TempFolders dirs;
+};
+
+}  // namespace vdr::testing

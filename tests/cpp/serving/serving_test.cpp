@@ -1,0 +1,141 @@
+// Page serving over the fixture table (fixture/, embedded by vdr_embed at build time).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "folder_check.hpp"
+#include "platform/serving.hpp"
+#include "table_builder.hpp"
+
+namespace vdr::platform {
+namespace {
+
+const std::filesystem::path fixture = VDR_SERVING_FIXTURE_DIR;
+
+struct Case {
+    std::string request;
+    std::string resolved;
+    std::string type;
+};
+
+TEST(ServePath, ResolvesRequestsWithFallbacksAndContentTypes) {
+    const std::vector<Case> cases = {
+        {"/", "/index.html", "text/html"},
+        {"", "/index.html", "text/html"},
+        {"index.html", "/index.html", "text/html"},
+        {"/ops-hud", "/ops-hud.html", "text/html"},
+        {"/ops-hud.html/", "/ops-hud.html", "text/html"},
+        {"/maps/", "/maps/index.html", "text/html"},
+        {"/maps", "/maps/index.html", "text/html"},
+        // ".html" is tried before "/index.html".
+        {"/crafting", "/crafting.html", "text/html"},
+        {"/crafting/", "/crafting.html", "text/html"},
+        {"/crafting/index", "/crafting/index.html", "text/html"},
+        // Only one trailing slash goes; the rest still names no file.
+        {"/maps//", "/index.html", "text/html"},
+        {"/no/such/page.js", "/index.html", "text/html"},
+        {"/assets/main-Ab12Cd.js", "/assets/main-Ab12Cd.js", "text/javascript"},
+        {"/sw.js", "/sw.js", "text/javascript"},
+        {"/assets/main-Ab12Cd.css", "/assets/main-Ab12Cd.css", "text/css"},
+        {"/maps/manifest.json", "/maps/manifest.json", "application/json"},
+        {"/maps/orb.svg", "/maps/orb.svg", "image/svg+xml"},
+        {"/branding/logo.png", "/branding/logo.png", "image/png"},
+        {"/maps/orb.webp", "/maps/orb.webp", "image/webp"},
+        {"/notes.txt", "/notes.txt", "application/octet-stream"},
+        {"/crafting/two%20words.json", "/crafting/two words.json", "application/json"},
+        {"/%6Daps/orb%2Esvg", "/maps/orb.svg", "image/svg+xml"},
+        {"/maps%2Forb.svg", "/maps/orb.svg", "image/svg+xml"},
+        {"/ops%2Dhud", "/ops-hud.html", "text/html"},
+        // The table is an exact-match map: dot segments name nothing.
+        {"/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html"},
+        {"/maps/../ops-hud.html", "/index.html", "text/html"},
+        // A malformed escape misses its own tries, however it is cut.
+        {"/ops-hud%", "/index.html", "text/html"},
+        {"/ops-hud%2", "/index.html", "text/html"},
+        {"/ops-hud%zz", "/index.html", "text/html"},
+        {"%", "/index.html", "text/html"},
+        {"/ops-hud%00", "/index.html", "text/html"},
+        {"/50%", "/index.html", "text/html"},
+        {"/50%25", "/50%.html", "text/html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("request \"" + c.request + "\"");
+        const auto served = serve_path(embedded_table(), c.request);
+        ASSERT_TRUE(served.has_value());
+        EXPECT_EQ(served->resolved_path, c.resolved);
+        EXPECT_EQ(served->content_type, c.type);
+        EXPECT_EQ(served->body, test::read_file(fixture / c.resolved.substr(1)));
+    }
+}
+
+TEST(ServePath, EveryFixtureFileRoundTripsAndScriptsAreHashed) {
+    test::expect_table_matches_folder(embedded_table(), fixture);
+    ASSERT_EQ(embedded_table().script_hashes.size(), 2u);  // sw.js lies outside assets/
+    for (std::string_view hash : embedded_table().script_hashes) {
+        EXPECT_EQ(hash.size(), 53u);
+        EXPECT_TRUE(hash.starts_with("'sha256-") && hash.ends_with("='")) << hash;
+    }
+}
+
+TEST(ServePath, IdenticalFilesShareOneStreamAndAnswerTheSameBytes) {
+    const EmbeddedTable& table = embedded_table();
+    const EmbeddedFile* orb = find_embedded_file(table, "/maps/orb.svg");
+    const EmbeddedFile* twin = find_embedded_file(table, "/maps/placeholder-cz-overview.svg");
+    const EmbeddedFile* other = find_embedded_file(table, "/maps/exec.svg");
+    ASSERT_TRUE(orb && twin && other);
+    EXPECT_EQ(orb->compressed.data(), twin->compressed.data());
+    EXPECT_NE(orb->compressed.data(), other->compressed.data());
+    EXPECT_EQ(serve_path(table, "/maps/orb.svg")->body,
+              serve_path(table, "/maps/placeholder-cz-overview.svg")->body);
+}
+
+std::string stream_of(std::string_view path) {
+    return std::string(find_embedded_file(embedded_table(), path)->compressed);
+}
+
+TEST(Inflate, RefusesDamagedStreams) {
+    const std::string good = stream_of("/ops-hud.html");
+    ASSERT_TRUE(inflate(good).has_value());
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {"empty", ""},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"stray octets after the end", good + "x"},
+        {"not Brotli", "<!doctype html>"},
+    };
+    for (const auto& [what, stream] : damaged) EXPECT_FALSE(inflate(stream).has_value()) << what;
+}
+
+TEST(Inflate, ReassemblesFilesLongerThanOneStep) {
+    std::string content;
+    for (unsigned i = 0; content.size() < 5 * 4096 + 17; ++i) content += std::to_string(i * 7919u % 65521u) + ',';
+    EXPECT_EQ(inflate(embed::brotli_compress(content)), content);
+    EXPECT_EQ(inflate(embed::brotli_compress("")), std::string());
+}
+
+// A table built by hand around streams of the fixture table.
+TEST(ServePath, DamagedStreamCountsAsMissingAndAllMissesAreNotFound) {
+    const std::string index = stream_of("/index.html");
+    const std::string hud = stream_of("/ops-hud.html");
+    const std::string cut_hud = hud.substr(0, hud.size() - 1);
+    const EmbeddedFile files[] = {
+        {"/index.html", index},
+        {"/ops-hud", cut_hud},
+        {"/ops-hud.html", hud},
+        {"/page.html", cut_hud},
+    };
+    const EmbeddedTable table{files, {}};
+    EXPECT_EQ(serve_path(table, "/ops-hud")->resolved_path, "/ops-hud.html");
+    EXPECT_EQ(serve_path(table, "/page")->resolved_path, "/index.html");
+
+    const EmbeddedFile without_index[] = {{"/index.html", cut_hud}, {"/ops-hud.html", hud}};
+    const EmbeddedTable broken{without_index, {}};
+    EXPECT_EQ(serve_path(broken, "/ops-hud")->resolved_path, "/ops-hud.html");
+    EXPECT_FALSE(serve_path(broken, "/").has_value());
+    EXPECT_FALSE(serve_path(broken, "/missing").has_value());
+    EXPECT_FALSE(serve_path(EmbeddedTable{}, "/").has_value());
+}
+
+}  // namespace
+}  // namespace vdr::platform

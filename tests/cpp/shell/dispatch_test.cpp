@@ -1,0 +1,144 @@
+// The command table: routing by exact name, decoding by kind, one answer a call.
+#include <gtest/gtest.h>
+
+#include "../support/temp_env.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/shell/context.hpp"
+#include "lib/shell/dispatch.hpp"
+#include "platform/sim/sim.hpp"
+
+namespace sim = vdr::sim;
+using vdr::platform::Json;
+
+namespace {
+
+class Dispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vdr::platform::AppBuilder b;
+        b.command_handler = vdr::shell::invoke_dispatch;
+        sim::start(std::move(b), vdr::shell::build_generated_context());
+        ASSERT_TRUE(sim::ready().ok());
+        sim::pump();
+        vdr::overlay::TrackedCardsJson.write([](std::string& v) { v.clear(); });
+    }
+    void TearDown() override { sim::stop(); }
+
+    sim::PageCall call(const std::string& cmd, Json args) {
+        auto c = sim::page_invoke("main", cmd, std::move(args));
+        sim::pump();
+        EXPECT_TRUE(c->answered) << cmd;
+        return *c;
+    }
+    // The key named by an invalid-arguments rejection, or "" when the call
+    // got past decoding.
+    std::string rejected_key(const std::string& cmd, Json args) {
+        auto c = call(cmd, std::move(args));
+        const std::string prefix = "invalid args `";
+        if (c.ok || c.error.rfind(prefix, 0) != 0) return "";
+        EXPECT_NE(c.error.find("for command `" + cmd + "`"), std::string::npos) << c.error;
+        return c.error.substr(prefix.size(), c.error.find('`', prefix.size()) - prefix.size());
+    }
+    vdr::testing::TempFolders dirs;
+};
+
+TEST_F(Dispatch, TheTableHoldsTheTwentyEightNamesShortestFirst) {
+    const auto& names = vdr::shell::command_names();
+    ASSERT_EQ(names.size(), 28u);
+    for (size_t i = 1; i < names.size(); ++i) EXPECT_LE(names[i - 1].size(), names[i].size());
+    EXPECT_EQ(names.front().size(), 11u);
+    EXPECT_EQ(names.back().size(), 28u);
+    for (auto n : names) EXPECT_TRUE(n.size() != 15 && n.size() != 16) << n;
+}
+
+TEST_F(Dispatch, OnlyExactNamesAreHandled) {
+    for (std::string name : {"Vdr_mox_get", "vdr_mox_get ", "mox_get", "vdr_mox_gex", "vdr_map_closex",
+                             "vdr_abcdefghijk", "vdr_abcdefghijkl", "", "vdr_crafting_tracked_publishx"}) {
+        auto c = call(name, Json::object());
+        EXPECT_FALSE(c.ok);
+        EXPECT_EQ(c.error, "command " + name + " not found");
+    }
+}
+
+TEST_F(Dispatch, ArgumentsDecodeByKindAndTheFirstFailingKeyIsNamed) {
+    const std::string big = "2147483648";
+    struct Case {
+        const char* cmd;
+        Json args;
+        const char* rejected;  // "" when decoding passes
+    };
+    const Case cases[] = {
+        {"vdr_crafting_nudge", {{"dx", -2147483648LL}, {"dy", 2147483647}}, ""},
+        {"vdr_crafting_nudge", {{"dx", 2147483648LL}, {"dy", 0}}, "dx"},
+        {"vdr_crafting_nudge", {{"dx", 2.0}, {"dy", 0}}, "dx"},
+        {"vdr_crafting_nudge", {{"dx", "5"}, {"dy", 0}}, "dx"},
+        {"vdr_crafting_nudge", {{"dx", nullptr}, {"dy", 0}}, "dx"},
+        {"vdr_crafting_nudge", {{"dx", 1}}, "dy"},
+        {"vdr_crafting_place_config", {{"custom", true}, {"x", 1}, {"y", 1e3}}, "y"},
+        {"vdr_crafting_place_config", {{"custom", 1}, {"x", 1}, {"y", 1}}, "custom"},
+        {"vdr_layout_set", {{"slots", Json::object()}}, ""},
+        {"vdr_layout_set", {{"slots", Json::object()}, {"apply", nullptr}, {"active", nullptr}}, ""},
+        {"vdr_layout_set", {{"slots", Json::object()}, {"apply", "true"}}, "apply"},
+        {"vdr_layout_set", {{"apply", true}}, "slots"},
+        {"vdr_map_open", {{"status", nullptr}}, ""},
+        {"vdr_map_open", Json::object(), "status"},
+        {"vdr_verify_hud_ready", {{"href", "x"}}, "ready"},
+        {"vdr_verify_hud_ready", {{"ready", true}, {"href", nullptr}, {"title", 3}}, "title"},
+        {"vdr_mox_post", {{"secretKey", "k"}, {"message", "m"}}, "path"},
+        {"vdr_mox_post", {{"path", "p"}, {"secretKey", "k"}, {"hash", "h"}, {"message", "m"}, {"idNegotiation", 12.0}}, "idNegotiation"},
+        {"vdr_mox_post", {{"path", "p"}, {"secretKey", "k"}, {"hash", "h"}, {"message", "m"}, {"idNegotiation", "12"}}, "idNegotiation"},
+        {"vdr_mox_post", {{"path", "p"}, {"secretKey", "k"}, {"hash", "h"}, {"message", "m"}, {"idNegotiation", 18446744073709551615ULL}}, "idNegotiation"},
+        {"vdr_mox_post", {{"path", "p"}, {"secretKey", "k"}, {"hash", "h"}, {"message", "m"}, {"idNegotiation", nullptr}}, ""},
+        {"vdr_mox_get", {{"path", "p"}, {"secretKey", "k"}, {"appBearer", false}}, "appBearer"},
+        {"vdr_mox_get", {{"path", "p"}, {"secretKey", " k "}, {"extra", 1}}, ""},
+        {"vdr_crafting_tracked_set", {{"json", Json::array()}}, "json"},
+        {"vdr_overlay_set_text_input", {{"active", "yes"}}, "active"},
+        {"vdr_update_install", {{"url", "u"}, {"sha256", "s"}}, "fileName"},
+        // arguments that are not an object: every key counts as absent
+        {"vdr_crafting_nudge", Json::array({1, 2}), "dx"},
+        {"vdr_overlay_publish", Json::array(), "status"},
+        {"vdr_map_close", Json::array(), ""},
+        {"vdr_mox_dev_env_keys", "raw", ""},
+        {"vdr_crafting_tracked_get", 42, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rejected_key(c.cmd, c.args), c.rejected) << c.cmd << " " << c.args.dump();
+}
+
+TEST_F(Dispatch, TheDispatcherAnswersItsOwnThree) {
+    auto keys = call("vdr_mox_dev_env_keys", {{"anything", 1}});
+    EXPECT_TRUE(keys.ok);
+    EXPECT_TRUE(keys.value.is_null());
+
+    auto got = call("vdr_crafting_tracked_get", Json::object());
+    ASSERT_TRUE(got.ok);
+    EXPECT_EQ(got.value, "[]");
+
+    auto persisted = call("vdr_crafting_tracked_persist", Json::object());
+    ASSERT_TRUE(persisted.ok) << persisted.error;
+    EXPECT_EQ(vdr::testing::read_file(dirs.data() / "com.tenmark.voidreach-overlays" / "crafting-tracked.json"), "[]");
+}
+
+TEST_F(Dispatch, ABodyFailureRejectsWithItsTextUnchanged) {
+    auto c = call("vdr_mox_get", {{"path", "/user_notifications/"}, {"secretKey", "short"}});
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.error, "missing_secret_key");
+}
+
+TEST_F(Dispatch, OnlyGrantedWindowsOnOurOriginReachTheDispatcher) {
+    auto foreign = sim::page_invoke("main", "vdr_mox_dev_env_keys", Json::object(), "https://example.com/");
+    auto lookalike = sim::page_invoke("main", "vdr_mox_dev_env_keys", Json::object(), "vdr://app.example/");
+    vdr::platform::WindowOptions o;
+    o.label = "stranger";
+    o.page = "index.html";
+    ASSERT_TRUE(vdr::platform::build_window(sim::app(), o).ok());
+    sim::pump();
+    auto stranger = sim::page_invoke("stranger", "vdr_mox_dev_env_keys", Json::object());
+    sim::pump();
+    for (auto* c : {foreign.get(), lookalike.get(), stranger.get()}) {
+        ASSERT_TRUE(c->answered);
+        EXPECT_FALSE(c->ok);
+        EXPECT_EQ(c->error, "command vdr_mox_dev_env_keys not allowed for this window");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "../support/temp_env.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracked_cards.hpp"
+#include "platform/sim/sim.hpp"
+
+namespace sim = vdr::sim;
+using namespace vdr::overlay;
+using vdr::testing::read_file;
+
+namespace {
+
+class TrackedCards : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::start();
+        TrackedCardsJson.write([](std::string& v) { v.clear(); });
+    }
+    void TearDown() override { sim::stop(); }
+    std::filesystem::path file() const {
+        return dirs.data() / "com.tenmark.voidreach-overlays" / "crafting-tracked.json";
+    }
+    void put(const std::string& text) {
+        std::filesystem::create_directories(file().parent_path());
+        FILE* f = std::fopen(file().c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    vdr::testing::TempFolders dirs;
+};
+
+TEST_F(TrackedCards, BlankReadsAsAnEmptyList) {
+    EXPECT_EQ(crafting_tracked_json(), "[]");
+    TrackedCardsJson.write([](std::string& v) { v = " \n\t "; });
+    EXPECT_EQ(crafting_tracked_json(), "[]");
+    TrackedCardsJson.write([](std::string& v) { v = " [1] "; });
+    EXPECT_EQ(crafting_tracked_json(), " [1] ");
+}
+
+TEST_F(TrackedCards, LoadTakesTheTrimmedFileTextAndIgnoresABlankOrMissingFile) {
+    load_crafting_tracked();
+    EXPECT_EQ(crafting_tracked_json(), "[]");
+    put("  [{\"trackId\":\"a\"}]\n");
+    load_crafting_tracked();
+    EXPECT_EQ(crafting_tracked_json(), "[{\"trackId\":\"a\"}]");
+    put("   \n");
+    load_crafting_tracked();
+    EXPECT_EQ(crafting_tracked_json(), "[{\"trackId\":\"a\"}]");
+}
+
+TEST_F(TrackedCards, SetStoresWritesAndBroadcastsTheTextUnparsed) {
+    vdr::platform::WindowOptions o;
+    o.label = "vdr-ops-hud";
+    ASSERT_TRUE(vdr::platform::build_window(sim::app(), o).ok());
+    std::string text = "[{\"name\":\"not \\\"parsed\\\"\"}";  // not even valid JSON: kept as given
+    ASSERT_TRUE(vdr_crafting_tracked_set(sim::app(), text).ok());
+    sim::pump();
+    EXPECT_EQ(crafting_tracked_json(), text);
+    EXPECT_EQ(read_file(file()), text);
+    vdr::platform::Json payload = text;
+    std::string expected = "vdr-crafting-tracked-data " + payload.dump();
+    ASSERT_EQ(sim::ops_of("emit_all").size(), 1u);
+    EXPECT_EQ(sim::ops_of("emit_all")[0].detail, expected);
+    // only the windows that exist receive the per-window copies
+    auto emits = sim::ops_of("emit");
+    ASSERT_EQ(emits.size(), 1u);
+    EXPECT_EQ(emits[0].target, "vdr-ops-hud");
+    EXPECT_EQ(emits[0].detail, expected);
+
+    ASSERT_TRUE(vdr_crafting_tracked_set(sim::app(), "  ").ok());
+    EXPECT_EQ(read_file(file()), "[]");
+}
+
+TEST_F(TrackedCards, PersistReplacesTheFileWholeAndReportsAFailure) {
+    put("old content that is longer than the new one");
+    ASSERT_TRUE(persist_crafting_tracked("[]").ok());
+    EXPECT_EQ(read_file(file()), "[]");
+    // no temporary file is left beside it
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(file().parent_path())) entries += (void(e), 1);
+    EXPECT_EQ(entries, 1);
+
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file());  // a folder where the file should be
+    auto s = persist_crafting_tracked("[1]");
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().find("(os error "), std::string::npos) << s.error();
+}
+
+}  // namespace

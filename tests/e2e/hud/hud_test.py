@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""The Ops HUD of the real program under Xvfb, forced on by VDR_FORCE_HUD=1: its
+window, where it goes, its ready flag, click-through once locked, and Quit while
+it is open.
+
+usage: hud_test.py PROGRAM X11_DRIVER CASE"""
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import Desktop  # noqa: E402
+
+TITLE = "Ops HUD"
+# 600 x 740 at the right middle of a 1920 x 1080 screen at 96 DPI, margin 16.
+GEOMETRY = {"Absolute upper-left X": "1304", "Absolute upper-left Y": "170", "Width": "600", "Height": "740",
+            "Map State": "IsViewable"}
+
+
+class Driver:
+    """The X11 test driver, for what xprop cannot show (the input shape)."""
+
+    def __init__(self, desktop, path):
+        self.proc = desktop.spawn([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def __call__(self, *words):
+        self.proc.stdin.write(" ".join(str(w) for w in words) + "\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+
+def start_forced(d, program):
+    env = dict(d.env, VDR_FORCE_HUD="1")
+    p = d.spawn([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    d.wait_for(lambda: d.windows("Voidreach Divirura"), what="the control panel window")
+    # The forced publish comes 3.5 s after the start; the HUD is built 40 ms later.
+    wid = d.wait_for(lambda: d.windows(TITLE), timeout=6.0, what="the Ops HUD window")[0]
+    return p, wid
+
+
+def placed(d, wid):
+    g = d.geometry(wid)
+    return all(g.get(k) == v for k, v in GEOMETRY.items())
+
+
+def flag_lines(d):
+    path = os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")
+    try:
+        with open(path) as f:
+            return f.read().split("\n")
+    except FileNotFoundError:
+        return None
+
+
+def quit_and_wait(d, p):
+    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
+    d.tray_click("Quit")
+    return p.wait(10)
+
+
+def case_forced_hud_is_shown_placed_and_ready(program, driver):
+    with Desktop() as d:
+        p, wid = start_forced(d, program)
+        # The native placements follow within a quarter of a second of the show.
+        d.wait_for(lambda: placed(d, wid), timeout=2.0, what=f"the HUD at its place: {d.geometry(wid)}")
+        windows = d.windows(TITLE, visible=False)
+        assert windows == [wid], f"more than one Ops HUD window: {windows}"
+        state = d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
+        assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
+        lines = d.wait_for(lambda: flag_lines(d), what="the ready flag")
+        assert len(lines) == 5 and lines[4] == "", lines
+        assert lines[:3] == ["ready=1", "href=vdr://app/ops-hud.html", "title=Ops HUD"], lines
+        assert re.fullmatch(r"ts=[1-9][0-9]{12}", lines[3]), lines
+        mode = os.stat(os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")).st_mode & 0o777
+        assert mode == 0o600, oct(mode)
+        # Unlocked, the HUD takes the mouse over its whole window.
+        x11 = Driver(d, driver)
+        shape = x11("input_shape", int(wid))
+        assert shape == [[0, 0, 600, 740]], shape
+        assert quit_and_wait(d, p) == 0
+
+
+def lock_button_point(d, wid):
+    """The middle of the HUD's Lock button: the rightmost button of its header,
+    found in a screenshot of the header band by its red border."""
+    g = d.geometry(wid)
+    x0, y0 = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+    band = subprocess.run(["import", "-window", "root", "-crop", f"600x80+{x0}+{y0}", "txt:-"], env=d.env,
+                          capture_output=True, text=True, timeout=30).stdout
+    red = []
+    for line in band.splitlines():
+        m = re.match(r"(\d+),(\d+): \((\d+),(\d+),(\d+)", line)
+        if m:
+            x, y, r, gr, b = map(int, m.groups())
+            if r > 100 and r > 1.8 * gr and r > 1.8 * b:
+                red.append((x, y))
+    assert red, "no red-bordered button in the HUD's header"
+    right = max(x for x, _ in red)
+    column = [(x, y) for x, y in red if right - x < 120]
+    xs = [x for x, _ in column]
+    ys = [y for _, y in column]
+    return x0 + (min(xs) + max(xs)) // 2, y0 + (min(ys) + max(ys)) // 2
+
+
+def case_locked_hud_lets_clicks_through(program, driver):
+    with Desktop() as d:
+        p, wid = start_forced(d, program)
+        d.wait_for(lambda: placed(d, wid), timeout=2.0, what="the HUD at its place")
+        d.wait_for(lambda: flag_lines(d), what="the HUD page to report ready")
+        time.sleep(0.5)  # the page paints its header
+        x, y = lock_button_point(d, wid)
+        d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+        x11 = Driver(d, driver)
+        d.wait_for(lambda: x11("input_shape", int(wid)) == [], what="an empty input shape once locked")
+        assert quit_and_wait(d, p) == 0
+
+
+def case_quit_with_the_hud_open_exits_0(program, driver):
+    with Desktop() as d:
+        p, wid = start_forced(d, program)
+        d.wait_for(lambda: placed(d, wid), timeout=2.0, what="the HUD at its place")
+        assert quit_and_wait(d, p) == 0
+
+
+if __name__ == "__main__":
+    globals()["case_" + sys.argv[3]](sys.argv[1], sys.argv[2])
+    print("1 passed, 0 failed")

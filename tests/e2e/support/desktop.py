@@ -1,0 +1,140 @@
+"""A private desktop for tests of the real program: an Xvfb display, a window
+manager, a session bus, optionally a notification-area host, and fresh home and
+temporary folders. Everything it starts is stopped when the block ends."""
+import contextlib
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _serves(pid, display):
+    """Whether the process holds the abstract socket that clients of the display
+    try first."""
+    name = "@/tmp/.X11-unix/X" + display
+    deadline = time.time() + 5
+    while time.time() < deadline:
+        with open("/proc/net/unix") as f:
+            inodes = {line.split()[6] for line in f if line.split()[-1] == name}
+        try:
+            sockets = {os.readlink(f"/proc/{pid}/fd/{fd}") for fd in os.listdir(f"/proc/{pid}/fd")}
+        except OSError:
+            return False
+        if any(f"socket:[{inode}]" in sockets for inode in inodes):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class Desktop:
+    def __init__(self, window_manager=True, tray=True, home=None):
+        self.window_manager = window_manager
+        self.tray = tray
+        self.root = tempfile.mkdtemp(prefix="vdr-e2e-")
+        self.home = home or os.path.join(self.root, "home")
+        self.procs = []
+        self.env = {}
+
+    def __enter__(self):
+        try:
+            return self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+
+    def _start(self):
+        os.makedirs(self.home, exist_ok=True)
+        tmp = os.path.join(self.root, "tmp")
+        os.makedirs(tmp, exist_ok=True)
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "WAYLAND"))}
+        env.pop("LOCALAPPDATA", None)
+        env.update(HOME=self.home, TMPDIR=tmp, WEBKIT_DISABLE_COMPOSITING_MODE="1",
+                   NO_AT_BRIDGE="1", GDK_BACKEND="x11", LIBGL_ALWAYS_SOFTWARE="1")
+        env["DISPLAY"] = ":" + self._start_x_server()
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, env=env, text=True)
+        self.procs.append(bus)
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self.env = env
+        if self.window_manager:
+            self.spawn(["openbox", "--sm-disable"])
+            self.wait_for(lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0)
+        if self.tray:
+            self.tray_state = os.path.join(self.root, "tray.json")
+            self.spawn(["/usr/bin/python3", os.path.join(HERE, "tray_host.py"), "serve", self.tray_state])
+            self.wait_for(lambda: "org.kde.StatusNotifierWatcher" in self.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.ListNames"]))
+        return self
+
+    def _start_x_server(self):
+        # Suites running side by side start X servers at the same moment; now and
+        # then a server does not come up or its display number answers another
+        # suite's server. Start again until the display is our server's own.
+        for _ in range(5):
+            r, w = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                    pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(w)
+            display = os.read(r, 64).decode().strip()
+            os.close(r)
+            if display and xvfb.poll() is None and _serves(xvfb.pid, display):
+                self.procs.append(xvfb)
+                return display
+            xvfb.kill()
+            xvfb.wait(5)
+            time.sleep(0.2)
+        raise AssertionError("no private X server could be started")
+
+    def __exit__(self, *exc):
+        for p in reversed(self.procs):
+            with contextlib.suppress(Exception):
+                p.kill()
+                p.wait(5)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def spawn(self, argv, **kw):
+        p = subprocess.Popen(argv, env=kw.pop("env", self.env), **kw)
+        self.procs.append(p)
+        return p
+
+    def run(self, argv, check=False):
+        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+        if check and out.returncode != 0:
+            raise AssertionError(f"{argv} failed: {out.stderr}")
+        return out.stdout
+
+    @staticmethod
+    def wait_for(predicate, timeout=20.0, what="condition"):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def windows(self, title, visible=True):
+        argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", f"^{title}$"]
+        return [w for w in self.run(argv).split() if w]
+
+    def geometry(self, wid):
+        info = self.run(["xwininfo", "-id", wid])
+        fields = {}
+        for line in info.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State"):
+                if line.startswith(key + ":"):
+                    fields[key] = line.split(":", 1)[1].strip()
+        return fields
+
+    def tray_menu(self):
+        import json
+        return json.loads(self.run(["/usr/bin/python3", os.path.join(HERE, "tray_host.py"), "menu", self.tray_state],
+                                   check=True))
+
+    def tray_click(self, label):
+        self.run(["/usr/bin/python3", os.path.join(HERE, "tray_host.py"), "click", self.tray_state, label], check=True)

@@ -1,0 +1,89 @@
+// Shared bits of the Ops HUD page tests.
+import { readFileSync } from 'node:fs';
+
+const hosts = JSON.parse(readFileSync(new URL('../../../config/hosts.json', import.meta.url), 'utf8'));
+
+export const HANGAR_HOST = hosts.hangarSiteHost;
+export const HANGAR_SCRIPT_URL = `https://${HANGAR_HOST}/app.js`;
+export const CFG_KEY = 'vdr.execHangar.zorvel.v1';
+export const RUIN_KEY = 'vdr.czDoor.ruinVault.v3';
+export const TOOLS_KEY = 'vdr.czTools.v1';
+
+// The built-in cycle: its open phase starts at T0, lasts OPEN_MS, the cycle CYCLE_MS.
+export const T0 = 1785265024432;
+export const OPEN_MS = 3900361;
+export const CYCLE_MS = 11101027;
+
+export const HUD_VIEWPORT = { width: 600, height: 740 };
+
+// Opens the HUD with a paused fake clock at `time`.
+export function openHud(h, options = {}) {
+  const { time, ...rest } = options;
+  return h.open('ops-hud.html', { viewport: HUD_VIEWPORT, clock: { time: time ?? T0 + 600000 }, ...rest });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Lets the page's timers run for `ms` of page time, then gives its pending promises
+// (commands, fetches) a moment of real time and runs the timers they armed.
+export async function run(t, ms = 300) {
+  await t.page.clock.runFor(ms);
+  await sleep(40);
+  await t.page.clock.runFor(0);
+}
+
+// Opens the HUD so that its last paint happened at exactly `at`: the page starts a few
+// seconds earlier, then the clock stands still at `at` while the tick runs.
+export async function openHudAt(h, at, options = {}) {
+  const t = await openHud(h, { ...options, time: at - 3000 });
+  await run(t, 100);
+  await t.page.clock.setFixedTime(at);
+  await run(t, 600);
+  return t;
+}
+
+// Moves the paused clock to the next whole second, so that what the user does next
+// lines up with the tick's once-a-second repaint.
+export async function alignToSecond(t) {
+  const now = await t.page.evaluate(() => Date.now());
+  await t.page.clock.pauseAt(Math.floor(now / 1000) * 1000 + 1000);
+}
+
+export const text = (t, id) => t.page.evaluate((i) => document.getElementById(i).textContent, id);
+export const cls = (t, id) => t.page.evaluate((i) => document.getElementById(i).getAttribute('class'), id);
+
+export function hangarView(t) {
+  return t.page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const lamps = (id) => [...$(id).children].map((l) => l.getAttribute('class'));
+    return {
+      phase: $('phaseVal').textContent,
+      hangar: $('hangarVal').textContent,
+      label: $('phaseLeftLbl').textContent,
+      left: $('phaseLeft').textContent,
+      liteTimer: $('liteTimer').textContent,
+      status: $('statusPill').textContent,
+      statusClass: $('statusPill').getAttribute('class'),
+      bar: $('cycleBar').style.width,
+      leds: lamps('leds'),
+      liteLeds: lamps('liteLeds'),
+      litePhase: [$('litePhase').textContent, $('litePhase').getAttribute('class')],
+      source: $('hangarSyncSrc').textContent,
+    };
+  });
+}
+
+export const apply = (t, status) => t.page.evaluate((s) => window.__vdrApplyOpsHud(s), status);
+
+export async function readyReports(t) {
+  return (await t.invokes('vdr_verify_hud_ready')).map((e) => e.args.ready);
+}
+
+export const stored = (t, key) => t.page.evaluate((k) => localStorage.getItem(k), key);
+
+// The local time of the page's clock as the sync line shows it.
+export const pageClockHm = (t) =>
+  t.page.evaluate(() => {
+    const d = new Date();
+    return `${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
+  });

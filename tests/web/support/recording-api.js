@@ -1,0 +1,121 @@
+// Browser side of the page-test harness: a stand-in for the `__VDR__` object that the
+// native layer installs. It is injected before any page script with the test's answer
+// table in `window.__vdrHarnessConfig`, records every call in order and lets the test
+// (through `window.__vdrHarness`) settle held calls and fire events into the page.
+(() => {
+  const config = window.__vdrHarnessConfig || {};
+  const answers = Object.assign({}, config.answers || {});
+  const failListen = Object.assign({}, config.failListen || {});
+  const label = config.label || 'main';
+  const log = [];
+  const held = [];
+  const listeners = new Map();
+  let nextListenerId = 1;
+
+  const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+  const record = (entry) => {
+    log.push(Object.assign({ seq: log.length + 1 }, entry));
+  };
+
+  // A plan is a plain value (resolve with it), {$reject: text} or {$pending: true}.
+  function settleWith(plan, resolve, reject, key) {
+    if (plan && typeof plan === 'object' && '$reject' in plan) reject(plan.$reject);
+    else if (plan && typeof plan === 'object' && plan.$pending === true) held.push({ key, resolve, reject });
+    else resolve(clone(plan === undefined ? null : plan));
+  }
+
+  function answerFor(key, plan) {
+    return new Promise((resolve, reject) => settleWith(plan, resolve, reject, key));
+  }
+
+  function deliver(name, payload) {
+    const handlers = listeners.get(name);
+    if (!handlers) return 0;
+    const evt = { event: name, payload: clone(payload) };
+    for (const handler of [...handlers.values()]) {
+      try {
+        handler(evt);
+      } catch (err) {
+        console.error('[harness] listener failed', name, String(err && err.stack ? err.stack : err));
+      }
+    }
+    return handlers.size;
+  }
+
+  const later = (fn) => Promise.resolve().then(fn);
+
+  window.__VDR__ = {
+    invoke(cmd, args = {}) {
+      record({ kind: 'invoke', cmd, args: clone(args) });
+      return answerFor('invoke:' + cmd, answers[cmd]);
+    },
+    event: {
+      listen(name, handler) {
+        record({ kind: 'listen', name });
+        if (name in failListen) return Promise.reject(failListen[name]);
+        const id = nextListenerId++;
+        if (!listeners.has(name)) listeners.set(name, new Map());
+        listeners.get(name).set(id, handler);
+        return Promise.resolve(() => {
+          const set = listeners.get(name);
+          if (set) set.delete(id);
+        });
+      },
+      emit(name, payload) {
+        record({ kind: 'emit', name, payload: clone(payload) });
+        return later(() => {
+          deliver(name, payload);
+          return null;
+        });
+      },
+      emitTo(target, name, payload) {
+        record({ kind: 'emitTo', label: target, name, payload: clone(payload) });
+        return later(() => {
+          if (target === label) deliver(name, payload);
+          return null;
+        });
+      },
+    },
+    app: {
+      getVersion() {
+        record({ kind: 'app', call: 'getVersion' });
+        return answerFor('app:getVersion', config.version === undefined ? '1.3.2' : config.version);
+      },
+      getName() {
+        record({ kind: 'app', call: 'getName' });
+        return answerFor('app:getName', config.name === undefined ? 'Voidreach Divirura' : config.name);
+      },
+    },
+    opener: {
+      openUrl(url) {
+        record({ kind: 'openUrl', url });
+        return answerFor('openUrl', config.openUrl);
+      },
+    },
+  };
+
+  window.__vdrHarness = {
+    log,
+    answer(cmd, plan) {
+      answers[cmd] = plan;
+    },
+    heldCount(key) {
+      return held.filter((h) => h.key === key).length;
+    },
+    // Settles the oldest held call under this key; false when none is held.
+    settle(key, plan) {
+      const index = held.findIndex((h) => h.key === key);
+      if (index < 0) return false;
+      const [h] = held.splice(index, 1);
+      settleWith(plan, h.resolve, h.reject, key);
+      return true;
+    },
+    listenerCount(name) {
+      const set = listeners.get(name);
+      return set ? set.size : 0;
+    },
+    fire(name, payload) {
+      return deliver(name, payload);
+    },
+  };
+})();

@@ -1,0 +1,31 @@
+// Events between windows. Handlers receive `{ event, payload }`.
+import { callPageApi } from './core.js';
+
+// Resolves with a function that removes the listener.
+export function listen(name, handler) {
+  return callPageApi((api) => api.event.listen(name, handler));
+}
+
+// Like listen, but the handler runs for the first event only.
+export async function once(name, handler) {
+  let done = false;
+  let unlisten = null;
+  unlisten = await listen(name, (evt) => {
+    if (done) return;
+    done = true;
+    if (unlisten) unlisten();
+    handler(evt);
+  });
+  if (done) unlisten();
+  return unlisten;
+}
+
+// To every window, the sender included.
+export function emit(name, payload) {
+  return callPageApi((api) => api.event.emit(name, payload));
+}
+
+// To the one window with this label.
+export function emitTo(label, name, payload) {
+  return callPageApi((api) => api.event.emitTo(label, name, payload));
+}
