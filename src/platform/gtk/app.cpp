@@ -3,6 +3,7 @@
 
 #include "platform/folders.hpp"
 #include "platform/gtk/app_state.hpp"
+#include "platform/native.hpp"
 
 namespace vdr::platform {
 
@@ -69,6 +70,7 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
         if (display && !display->empty()) why += " " + *display;
         return fail(why);
     }
+    gtk::settle_font_resolution();
     auto web_context = gtk::make_web_context(context);
     if (!web_context) return fail(web_context.error());
     auto* app = new App();  // lives as long as the process
@@ -76,6 +78,8 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
     app->context = std::move(context);
     app->main_thread = std::this_thread::get_id();
     app->web_context = web_context.value();
+    // Read once, so that every window of the run gets the same scale.
+    app->dpi = native::system_dpi();
     return app;
 }
 

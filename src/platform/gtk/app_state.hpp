@@ -60,6 +60,7 @@ struct App {
     AppContext context;
     std::thread::id main_thread;
     WebKitWebContext* web_context = nullptr;
+    std::uint32_t dpi = 0;  // the system DPI (Xft.dpi) as it was at start; 0 when unset
     std::map<std::string, std::unique_ptr<gtk::WindowRecord>, std::less<>> windows;
     std::uint64_t next_window_serial = 1;
     gtk::TaskQueue queue;
@@ -81,6 +82,17 @@ WindowRecord* same_window(App& app, const std::string& label, std::uint64_t seri
 void destroy_all_windows(App& app);
 // The X11 window id of a native window; 0 when there is none or it is not X11's.
 std::uint64_t x11_window_id(GdkWindow* window);
+
+// ---- pixels (pixel_scale.cpp) ----
+// Physical pixels per logical pixel of the layer (the size a window is given, its
+// page's CSS pixels): the system DPI factor, Xft.dpi / 96, the same one the
+// overlay placement reads; where the system sets no DPI, GDK's own scale.
+double logical_scale(const App& app, int gdk_scale);
+// Gives GTK a font resolution of 96 DPI when the system reports none.
+void settle_font_resolution();
+// The zoom WebKit gives a page on the widget's screen before any zoom level of
+// ours: GTK units per CSS pixel (the font resolution / 96 in WebKitGTK 2.50).
+double web_view_own_scale(GtkWidget* widget);
 
 // ---- main thread (main_thread.cpp) ----
 // Runs the task inline on the main thread, else posts it; a dropped post is ignored.

@@ -33,7 +33,25 @@ namespace {
 constexpr double kDefaultWidth = 800;
 constexpr double kDefaultHeight = 600;
 
-int logical_pixels(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
+// GTK sizes and places windows in its own units, each `gdk_scale` physical pixels
+// wide; the layer's logical pixel is logical_scale() physical ones.
+struct Units {
+    double per_logical = 1.0;   // physical pixels per logical pixel
+    int gdk_scale = 1;          // physical pixels per GTK unit
+    double view_scale = 1.0;    // GTK units per CSS pixel that WebKit gives on its own
+
+    int size(double logical) const {
+        return std::max(1, static_cast<int>(std::lround(logical * per_logical / gdk_scale)));
+    }
+    int position(double physical) const { return static_cast<int>(std::floor(physical / gdk_scale)); }
+    // The view's zoom level that makes a CSS pixel one logical pixel.
+    double zoom() const { return per_logical / gdk_scale / view_scale; }
+};
+
+Units units_of(const App& app, GtkWindow* window) {
+    const int gdk_scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
+    return Units{gtk::logical_scale(app, gdk_scale), gdk_scale, gtk::web_view_own_scale(GTK_WIDGET(window))};
+}
 
 Failure not_found(const std::string& label) { return fail("window " + label + " not found"); }
 
@@ -106,13 +124,16 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer d
     }
 }
 
-void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppContext& context) {
+// A window that cannot be resized gets its size hints from the default size, so
+// they are as many physical pixels as the window itself.
+void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppContext& context,
+                          const Units& units) {
     gtk_window_set_title(window, o.title.c_str());
     const auto size = o.inner_size.value_or(std::array<double, 2>{kDefaultWidth, kDefaultHeight});
-    gtk_window_set_default_size(window, logical_pixels(size[0]), logical_pixels(size[1]));
+    gtk_window_set_default_size(window, units.size(size[0]), units.size(size[1]));
     if (o.position)
-        gtk_window_move(window, static_cast<int>(std::lround((*o.position)[0])),
-                        static_cast<int>(std::lround((*o.position)[1])));
+        gtk_window_move(window, units.position(std::lround((*o.position)[0] * units.per_logical)),
+                        units.position(std::lround((*o.position)[1] * units.per_logical)));
     gtk_window_set_decorated(window, o.decorations);
     gtk_window_set_resizable(window, o.resizable);
     gtk_window_set_deletable(window, o.closable);
@@ -134,7 +155,8 @@ void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppCo
     }
 }
 
-void apply_view_options(WebKitWebView* view, const WindowOptions& o) {
+void apply_view_options(WebKitWebView* view, const WindowOptions& o, const Units& units) {
+    webkit_web_view_set_zoom_level(view, units.zoom());
     if (o.transparent || o.background) {
         GdkRGBA color{0, 0, 0, 0};
         if (o.background)
@@ -191,12 +213,13 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
         return fail("a window with the label " + o.label + " already exists");
 
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    apply_window_options(window, o, app.context);
+    const Units units = units_of(app, window);
+    apply_window_options(window, o, app.context, units);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);  // the view holds it from now on
-    apply_view_options(view, o);
+    apply_view_options(view, o, units);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
 
@@ -272,17 +295,20 @@ void window_set_ignore_cursor_events(const Window& w, bool ignore) {
 
 void window_set_size(const Window& w, double logical_width, double logical_height) {
     window_op(w, [logical_width, logical_height](gtk::WindowRecord& r) {
-        gtk_window_resize(r.window, logical_pixels(logical_width), logical_pixels(logical_height));
+        const Units units = units_of(*r.app, r.window);
+        const int width = units.size(logical_width);
+        const int height = units.size(logical_height);
+        // GTK never makes a window that cannot be resized smaller than its default
+        // size, so that size follows.
+        if (!gtk_window_get_resizable(r.window)) gtk_window_set_default_size(r.window, width, height);
+        gtk_window_resize(r.window, width, height);
     });
 }
 
 void window_set_position(const Window& w, std::int32_t physical_x, std::int32_t physical_y) {
     window_op(w, [physical_x, physical_y](gtk::WindowRecord& r) {
-        // GTK places windows in logical pixels: a scaled display maps each of them to
-        // `scale` physical ones.
-        const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(r.window));
-        gtk_window_move(r.window, static_cast<int>(std::floor(physical_x / scale)),
-                        static_cast<int>(std::floor(physical_y / scale)));
+        const Units units = units_of(*r.app, r.window);
+        gtk_window_move(r.window, units.position(physical_x), units.position(physical_y));
     });
 }
 

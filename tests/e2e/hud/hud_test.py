@@ -3,7 +3,7 @@
 window, where it goes, its ready flag, click-through once locked, and Quit while
 it is open.
 
-usage: hud_test.py PROGRAM X11_DRIVER CASE"""
+usage: hud_test.py PROGRAM X11_DRIVER CASE ARTIFACTS (the folder for kept screenshots)"""
 import json
 import os
 import re
@@ -15,9 +15,17 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop  # noqa: E402
 
 TITLE = "Ops HUD"
+
+
+def geometry(x, y, width, height):
+    return {"Absolute upper-left X": str(x), "Absolute upper-left Y": str(y), "Width": str(width),
+            "Height": str(height), "Map State": "IsViewable"}
+
+
 # 600 x 740 at the right middle of a 1920 x 1080 screen at 96 DPI, margin 16.
-GEOMETRY = {"Absolute upper-left X": "1304", "Absolute upper-left Y": "170", "Width": "600", "Height": "740",
-            "Map State": "IsViewable"}
+GEOMETRY = geometry(1304, 170, 600, 740)
+# At 144 DPI: 900 x 1110 physical pixels, margin 24, and too tall to centre, so at the top.
+GEOMETRY_144_DPI = geometry(996, 0, 900, 1110)
 
 
 class Driver:
@@ -41,9 +49,9 @@ def start_forced(d, program):
     return p, wid
 
 
-def placed(d, wid):
+def placed(d, wid, want=GEOMETRY):
     g = d.geometry(wid)
-    return all(g.get(k) == v for k, v in GEOMETRY.items())
+    return all(g.get(k) == v for k, v in want.items())
 
 
 def flag_lines(d):
@@ -53,6 +61,17 @@ def flag_lines(d):
             return f.read().split("\n")
     except FileNotFoundError:
         return None
+
+
+def painted(d, wid, path):
+    """Whether a screenshot of the window, saved to path, shows a painted page
+    rather than a blank or flat view."""
+    if subprocess.run(["import", "-silent", "-window", wid, "png:" + path], env=d.env, capture_output=True,
+                      timeout=30).returncode != 0:
+        return False
+    out = subprocess.run(["identify", "-format", "%[fx:standard_deviation] %k", path], capture_output=True,
+                         text=True, timeout=30).stdout.split()
+    return len(out) == 2 and float(out[0]) > 0.05 and int(out[1]) > 64
 
 
 def quit_and_wait(d, p):
@@ -76,10 +95,29 @@ def case_forced_hud_is_shown_placed_and_ready(program, driver):
         assert re.fullmatch(r"ts=[1-9][0-9]{12}", lines[3]), lines
         mode = os.stat(os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")).st_mode & 0o777
         assert mode == 0o600, oct(mode)
+        # The page paints just after it reports ready; its picture is kept.
+        os.makedirs(sys.argv[4], exist_ok=True)
+        shot = os.path.join(sys.argv[4], "e2e_hud_forced_hud.png")
+        d.wait_for(lambda: painted(d, wid, shot), what=f"the HUD page to paint ({shot})")
         # Unlocked, the HUD takes the mouse over its whole window.
         x11 = Driver(d, driver)
         shape = x11("input_shape", int(wid))
         assert shape == [[0, 0, 600, 740]], shape
+        assert quit_and_wait(d, p) == 0
+
+
+def case_forced_hud_at_144_dpi_takes_its_physical_size(program, driver):
+    with Desktop() as d:
+        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 144\n", env=d.env, text=True, check=True, timeout=10)
+        p, wid = start_forced(d, program)
+        d.wait_for(lambda: placed(d, wid, GEOMETRY_144_DPI), timeout=2.0,
+                   what=f"the HUD at its place: {d.geometry(wid)}")
+        sizes = d.run(["xprop", "-id", wid, "WM_NORMAL_HINTS"])
+        assert "minimum size: 900 by 1110" in sizes and "maximum size: 900 by 1110" in sizes, sizes
+        d.wait_for(lambda: flag_lines(d), what="the ready flag")
+        x11 = Driver(d, driver)
+        shape = x11("input_shape", int(wid))
+        assert shape == [[0, 0, 900, 1110]], shape
         assert quit_and_wait(d, p) == 0
 
 

@@ -207,6 +207,14 @@ vdr::Status setup(p::App& app, const std::string& scenario) {
             auto built = p::build_window(app, o);
             if (!built) return vdr::fail(built.error());
         }
+    } else if (scenario == "dpi") {
+        auto o = window("dpi", "plain.html", "DPI Probe");
+        o.inner_size = std::array<double, 2>{600, 740};
+        o.position = std::array<double, 2>{40, 0};
+        o.resizable = false;
+        o.decorations = false;
+        auto built = p::build_window(app, o);
+        if (!built) return vdr::fail(built.error());
     } else if (scenario == "drops") {
         // One window a drag: main takes a file, "droplink" a web address, "nodrop"
         // takes no drops at all.
@@ -255,7 +263,7 @@ int main(int argc, char** argv) {
     context.version = "9.8.7";
     context.identifier = "org.example.layer-probe";
     context.window_icon = test_icon();
-    context.granted_labels = {"main", "second", "keep", "gone", "under", "over", "opt-a", "opt-b", "opt-c", "droplink", "nodrop"};
+    context.granted_labels = {"main", "second", "keep", "gone", "under", "over", "opt-a", "opt-b", "opt-c", "droplink", "nodrop", "dpi"};
     context.main_window = window("main", main_page(scenario, value), "Main Probe");
     if (scenario == "links" || scenario == "drops") {
         context.main_window.inner_size = std::array<double, 2>{400, scenario == "links" ? 400.0 : 300.0};

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The desktop backend of the web-view layer under Xvfb, through layer_probe: page
 calls and events, the grant, local storage across windows and restarts, close
-requests, window options and operations, click-through, the URL opener, the tray
-and the start failures.
+requests, window options and operations, the system DPI, click-through, the URL
+opener, the tray and the start failures.
 
 usage: layer_test.py PROBE CASE"""
 import contextlib
@@ -291,6 +291,45 @@ def case_scaled_display(program):
                    ("100", "120"), what="C moved")
         p.send("exit 0")
         assert p.wait() == 0
+
+
+def page_size(p, label):
+    p.send(f"eval {label} __VDR__.invoke('report', {{ inner: [innerWidth, innerHeight] }})")
+    return p.report(data_of("inner"))["data"]["inner"]
+
+
+def case_system_dpi(program):
+    """Xft.dpi sets how many physical pixels a logical one takes: a 600 x 740 window
+    at (40, 0) takes them times the DPI factor, its page still lays out 600 x 740
+    CSS pixels, moves stay physical. At Xft.dpi 0 (no DPI) the factor is 1."""
+    rows = [("144", 1.5, ("60", "0", "900", "1110")), ("0", 1.0, ("40", "0", "600", "740"))]
+    for dpi, factor, (x, y, width, height) in rows:
+        with desktop(tray=False) as d:
+            subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n", env=d.env, text=True, check=True,
+                           timeout=10)
+            p = Probe(d, program, "dpi")
+            p.expect("READY")
+            w = d.wait_for(lambda: d.windows("DPI Probe"), what="the window")[0]
+
+            def where():
+                g = d.geometry(w)
+                return tuple(g.get(k) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+            d.wait_for(lambda: where() == (x, y, width, height), what=f"{dpi}: the window at its place: {where()}")
+            sizes = xprop(d, w, "WM_NORMAL_HINTS")
+            for bound in ("minimum", "maximum"):
+                assert f"{bound} size: {width} by {height}" in sizes, (dpi, sizes)
+            assert page_size(p, "dpi") == [600, 740], dpi
+            monitor = p.info("dpi")["monitor"]
+            assert monitor == {"x": 0, "y": 0, "width": 1920, "height": 1080, "scale": factor}, (dpi, monitor)
+            p.order("size dpi 400 300")
+            resized = (str(round(400 * factor)), str(round(300 * factor)))
+            d.wait_for(lambda: where()[2:] == resized, what=f"{dpi}: the window resized: {where()}")
+            d.wait_for(lambda: page_size(p, "dpi") == [400, 300], what=f"{dpi}: the page resized")
+            p.order("move dpi 300 30")
+            d.wait_for(lambda: where()[:2] == ("300", "30"), what=f"{dpi}: the window moved: {where()}")
+            p.send("exit 0")
+            assert p.wait() == 0
 
 
 def case_click_through(program):

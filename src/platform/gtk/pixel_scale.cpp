@@ -1,0 +1,37 @@
+// How many physical pixels the layer's logical pixel covers, and how WebKit scales
+// a page on its own.
+#include <algorithm>
+
+#include "platform/gtk/app_state.hpp"
+
+namespace vdr::platform::gtk {
+
+namespace {
+
+constexpr double kReferenceDpi = 96.0;
+
+}  // namespace
+
+double logical_scale(const App& app, int gdk_scale) {
+    // A display that only GDK_SCALE scales keeps GDK's meaning of a logical pixel.
+    if (app.dpi == 0) return std::max(1, gdk_scale);
+    return app.dpi / kReferenceDpi;
+}
+
+void settle_font_resolution() {
+    // WebKit zooms every page by the font resolution / 96 and takes an unknown
+    // resolution (Xft.dpi 0) as -1, which lays pages out at a negative width; the
+    // layer counts such a system as 96 DPI, and so does the view then.
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return;
+    int xft_dpi = 0;  // the DPI times 1024
+    g_object_get(settings, "gtk-xft-dpi", &xft_dpi, nullptr);
+    if (xft_dpi <= 0) g_object_set(settings, "gtk-xft-dpi", static_cast<int>(kReferenceDpi * 1024), nullptr);
+}
+
+double web_view_own_scale(GtkWidget* widget) {
+    const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(widget));
+    return resolution > 0 ? resolution / kReferenceDpi : 1.0;
+}
+
+}  // namespace vdr::platform::gtk
