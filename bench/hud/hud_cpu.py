@@ -245,7 +245,9 @@ def start_program(program, workdir):
     flag = tmp / "vdr-ops-hud-ready.flag"
     wait_for(lambda: flag.exists() or proc.poll() is not None, "the HUD's ready flag", timeout=90)
     if proc.poll() is not None:
-        raise SystemExit(f"hud_cpu: the program ended with {proc.returncode} (see {workdir / 'program.log'})")
+        # The work folder goes when the bench ends: show the program's last words here.
+        log = (workdir / "program.log").read_text(errors="replace")[-2000:]
+        raise SystemExit(f"hud_cpu: the program ended with {proc.returncode}:\n{log}")
     procs = wait_for(lambda: (lambda w: w if len(w) >= 2 else None)(web_processes(proc.pid)), "the HUD's web process")
     # The control panel's view is built first, the HUD's next.
     return proc, procs[1], seeded

@@ -79,7 +79,15 @@ class Desktop:
             xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
-            display = os.read(r, 64).decode().strip()
+            # The server writes the number and its newline separately, and ends
+            # itself when the newline finds the pipe closed: read up to it.
+            answer = b""
+            while not answer.endswith(b"\n"):
+                chunk = os.read(r, 64)
+                if not chunk:
+                    break
+                answer += chunk
+            display = answer.decode().strip()
             os.close(r)
             if display and xvfb.poll() is None and _serves(xvfb.pid, display):
                 self.procs.append(xvfb)

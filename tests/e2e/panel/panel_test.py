@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+"""The control panel of the real program under Xvfb on a fresh profile: the page
+renders (its screenshot is kept in ARTIFACTS), it stores the settings record at
+the current revision, and a stored record is read back after a restart.
+
+usage: panel_test.py PROGRAM ARTIFACTS CASE"""
+import glob
+import json
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import Desktop  # noqa: E402
+
+TITLE = "Voidreach Divirura"
+APP_ID = "com.tenmark.voidreach-overlays"
+PREFS_KEY = "vdr.overlay.prefs.v1"
+
+
+def start(d, program):
+    p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    found = d.wait_for(lambda: d.windows(TITLE) or p.poll() is not None, what="the control panel window")
+    assert p.poll() is None, f"the program ended with {p.returncode}: {p.stderr.read()}"
+    return p, found[0]
+
+
+def picture(d, wid, path):
+    """Width, height, standard deviation, colour count and pixel hash of a
+    screenshot of the window, saved to path; None while it cannot be taken."""
+    shot = subprocess.run(["import", "-silent", "-window", wid, "png:" + path], env=d.env, capture_output=True,
+                          timeout=30)
+    if shot.returncode != 0:
+        return None
+    out = subprocess.run(["identify", "-format", "%w %h %[fx:standard_deviation] %k %#", path],
+                         capture_output=True, text=True, timeout=30).stdout.split()
+    return int(out[0]), int(out[1]), float(out[2]), int(out[3]), out[4]
+
+
+def settled_picture(d, wid, path):
+    """A screenshot of the page once it has painted and then stopped changing: by
+    then the page's start-up script has run and filled the form."""
+    last = [None]
+
+    def settled():
+        time.sleep(0.5)
+        now = picture(d, wid, path)
+        was, last[0] = last[0], now
+        return now if now and now[2] > 0 and was and was[4] == now[4] else None
+
+    return d.wait_for(settled, timeout=40, what="the control panel to paint and settle")
+
+
+def quit_by_tray(d, p):
+    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
+    d.tray_click("Quit")
+    code = p.wait(10)
+    assert code == 0, f"the program ended with {code}: {p.stderr.read()}"
+
+
+def storage_file(home):
+    folder = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage")
+    files = glob.glob(os.path.join(folder, "*.localstorage"))
+    # Every page is served from the one application origin.
+    assert len(files) == 1, f"local storage files in {folder}: {files}"
+    return files[0]
+
+
+def stored_value(home, key):
+    """The text stored under key (WebKit keeps values as UTF-16 blobs), or None."""
+    with sqlite3.connect(f"file:{storage_file(home)}?mode=ro", uri=True) as db:
+        row = db.execute("select value from ItemTable where key = ?", (key,)).fetchone()
+    if row is None:
+        return None
+    value = row[0]
+    return value.decode("utf-16-le") if isinstance(value, bytes) else value
+
+
+def store_value(home, key, text):
+    """Replaces a stored value in the storage's own encoding, the program not running."""
+    db = sqlite3.connect(storage_file(home))
+    try:
+        with db:
+            (old,) = db.execute("select value from ItemTable where key = ?", (key,)).fetchone()
+            value = text.encode("utf-16-le") if isinstance(old, bytes) else text
+            db.execute("update ItemTable set value = ? where key = ?", (value, key))
+    finally:
+        db.close()
+
+
+def stored_prefs(home):
+    text = stored_value(home, PREFS_KEY)
+    assert text is not None, f"nothing stored under {PREFS_KEY}"
+    assert '"prefsRev":2' in text, text
+    prefs = json.loads(text)
+    assert isinstance(prefs, dict), text
+    return prefs
+
+
+def case_renders_the_control_panel(program, artifacts):
+    with Desktop() as d:
+        p, wid = start(d, program)
+        path = os.path.join(artifacts, "e2e_panel_control_panel.png")
+        width, height, deviation, colours, _ = settled_picture(d, wid, path)
+        assert (width, height) == (460, 1020), (width, height)
+        # The panel's dark page with its gold headings, text and controls: a
+        # blank or flat view has one colour and no spread.
+        assert deviation > 0.05 and colours > 64, (path, deviation, colours)
+        quit_by_tray(d, p)
+
+
+def case_stores_the_current_prefs_revision(program, artifacts):
+    with Desktop() as d:
+        p, wid = start(d, program)
+        settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_prefs_revision.png"))
+        # Quit at once: what the page stored at its start must not be lost.
+        quit_by_tray(d, p)
+        assert stored_prefs(d.home)["prefsRev"] == 2
+
+
+def case_stored_prefs_survive_a_restart(program, artifacts):
+    home = tempfile.mkdtemp(prefix="vdr-e2e-panel-home-")
+    try:
+        with Desktop(home=home) as d:
+            p, wid = start(d, program)
+            settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_restart_first.png"))
+            quit_by_tray(d, p)
+        # Settings a user changed from the defaults, and a field the page does not
+        # know: read back, the changes stay and the page writes the record anew.
+        saved = dict(stored_prefs(home), compact=True, opacity=55, position="top-left", refineryCustomPct=40)
+        store_value(home, PREFS_KEY, json.dumps(dict(saved, unknownField=1), separators=(",", ":")))
+        with Desktop(home=home) as d:
+            p, wid = start(d, program)
+            settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_restart_second.png"))
+            quit_by_tray(d, p)
+        assert stored_prefs(home) == saved, stored_value(home, PREFS_KEY)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    os.makedirs(sys.argv[2], exist_ok=True)
+    globals()["case_" + sys.argv[3]](sys.argv[1], sys.argv[2])
+    print("1 passed, 0 failed")
