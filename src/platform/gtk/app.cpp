@@ -22,11 +22,15 @@ void stop_start(App& app, const std::string& message) {
 gboolean first_idle(gpointer data) {
     App& app = *static_cast<App*>(data);
     if (app.exiting) return G_SOURCE_REMOVE;
-    auto main_window = build_window(app, app.context.main_window);
-    if (!main_window) {
-        stop_start(app, "error while creating the window " + app.context.main_window.label + ": " +
-                            main_window.error());
-        return G_SOURCE_REMOVE;
+    // A context without a declared window (a test program running one command)
+    // starts with none.
+    if (!app.context.main_window.label.empty()) {
+        auto main_window = build_window(app, app.context.main_window);
+        if (!main_window) {
+            stop_start(app, "error while creating the window " + app.context.main_window.label + ": " +
+                                main_window.error());
+            return G_SOURCE_REMOVE;
+        }
     }
     if (app.builder.setup) {
         Status setup = app.builder.setup(app);
