@@ -15,7 +15,7 @@ import {
   saveLayoutStore,
   snapPct,
   upsertLayoutProfile,
-} from '../../../web/assets/overlayLayout.js';
+} from '../../../web/assets/shared/overlayLayout.js';
 import { installMemoryStorage } from './memoryStorage.js';
 
 const DEFAULT_SLOTS = {

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { PREFS_KEY, loadPrefs, savePrefs } from '../../../web/assets/prefs.js';
+import { PREFS_KEY, loadPrefs, savePrefs } from '../../../web/assets/panel/prefs.js';
 import { installMemoryStorage } from './memoryStorage.js';
 
 let storage;

@@ -7,7 +7,7 @@ import {
   rawForRefined,
   refinedForRaw,
   yieldPctFor,
-} from '../../../web/assets/refinery.js';
+} from '../../../web/assets/shared/refinery.js';
 
 describe('refinery table', () => {
   it('lists the methods in order with their yields', () => {

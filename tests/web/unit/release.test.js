@@ -9,7 +9,7 @@ import {
   parseReleaseInfo,
   parseVersion,
   pickReleaseAsset,
-} from '../../../web/assets/release.js';
+} from '../../../web/assets/panel/release.js';
 
 const HOST = hosts.downloadHost;
 const SHA = 'ab'.repeat(32);

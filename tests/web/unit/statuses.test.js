@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { LAYOUT_KEY, defaultLayoutStore } from '../../../web/assets/overlayLayout.js';
-import { normalizePrefs } from '../../../web/assets/prefs.js';
-import { buildHudStatus, buildMiniMapStatus, buildTrackerStatus } from '../../../web/assets/statuses.js';
+import { LAYOUT_KEY, defaultLayoutStore } from '../../../web/assets/shared/overlayLayout.js';
+import { normalizePrefs } from '../../../web/assets/panel/prefs.js';
+import { buildHudStatus, buildMiniMapStatus, buildTrackerStatus } from '../../../web/assets/panel/statuses.js';
 import { installMemoryStorage } from './memoryStorage.js';
 
 let storage;

@@ -1,8 +1,8 @@
 // The mini map: one zone picture in a circular view with zoom, pan, fit and close.
 // Statuses come from the control panel (title only) and from the HUD's thumbnails
 // (title, picture, credits); every text is shown as text.
-import { invoke } from './api/core.js';
-import { listen } from './api/event.js';
+import { invoke } from '../api/core.js';
+import { listen } from '../api/event.js';
 
 const MIN_ZOOM = 0.35;
 const MAX_ZOOM = 4;

@@ -2,8 +2,8 @@
 // settings' anchors and the profile list. The Screen Layout controls (Edit layout,
 // Save as, Delete) and the editor's results are not built yet; their entry points
 // below are where they plug in.
-import { LAYOUT_KEY, layoutStoreFromAnchors, loadLayoutStore, saveLayoutStore } from './overlayLayout.js';
-import { byId } from './dom.js';
+import { LAYOUT_KEY, layoutStoreFromAnchors, loadLayoutStore, saveLayoutStore } from '../shared/overlayLayout.js';
+import { byId } from '../shared/dom.js';
 
 export const LAYOUT_SEEDED_KEY = 'vdr.overlay.layout.seeded.v1';
 

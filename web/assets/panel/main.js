@@ -8,7 +8,7 @@ import { bindFrameControls, showAppVersion } from './pageFrame.js';
 import { savePrefs } from './prefs.js';
 import { bindPrefsControls, fillPrefsForm } from './prefsForm.js';
 import { publishAll } from './publish.js';
-import { REFINERY_METHODS } from './refinery.js';
+import { REFINERY_METHODS } from '../shared/refinery.js';
 import { checkForUpdate } from './updateCheck.js';
 
 function fillRefinerySelect() {

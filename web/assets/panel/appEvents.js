@@ -1,6 +1,6 @@
 // The control panel's event listeners: it is the hub that turns the other windows'
 // reports into settings changes.
-import { listen } from './api/event.js';
+import { listen } from '../api/event.js';
 import { onAfkForceOff, setAfk } from './afk.js';
 import { onLayoutCancel, onLayoutCommit } from './layoutPanel.js';
 import { handleMoxHudAction } from './mox.js';

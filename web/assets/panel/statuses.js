@@ -1,8 +1,8 @@
 // The statuses that the control panel sends to the overlays, rebuilt whole from the
 // settings on every publish so that an overlay that missed one is repaired by the next.
-import { activeLayoutProfile, loadLayoutStore } from './overlayLayout.js';
+import { activeLayoutProfile, loadLayoutStore } from '../shared/overlayLayout.js';
 import { loadPrefs } from './prefs.js';
-import { yieldPctFor } from './refinery.js';
+import { yieldPctFor } from '../shared/refinery.js';
 
 // The active profile's slot for this overlay once the user has placed the overlays in
 // the layout editor; before that the overlays sit at their anchors.

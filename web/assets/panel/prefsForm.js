@@ -1,12 +1,12 @@
 // The settings form of the control panel: fills it from the settings, reads it back,
 // and saves and publishes on every change.
 import { isAfkOn, refreshAfkBanner } from './afk.js';
-import { byId, hideLine, showLine } from './dom.js';
+import { byId, hideLine, showLine } from '../shared/dom.js';
 import { paintHudPill } from './hudPill.js';
 import { renderLayoutProfiles } from './layoutPanel.js';
 import { loadPrefs, savePrefs } from './prefs.js';
 import { publishAll } from './publish.js';
-import { normalizeRefineryMethod } from './refinery.js';
+import { normalizeRefineryMethod } from '../shared/refinery.js';
 
 const CHECKBOXES = [
   ['togEnabled', 'enabled'],

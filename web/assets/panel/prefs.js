@@ -1,7 +1,7 @@
 // The control panel's settings (`OverlayPrefs`), kept in local storage. Readers default
 // and clamp every field; writers merge a partial change over what is stored and write
 // the whole record at once.
-import { normalizeRefineryMethod } from './refinery.js';
+import { normalizeRefineryMethod } from '../shared/refinery.js';
 
 export const PREFS_KEY = 'vdr.overlay.prefs.v1';
 export const PREFS_REV = 2;

@@ -1,7 +1,7 @@
 // The update check, once per start: a strictly newer release for this platform is
 // offered in a dialog, and the chosen installer goes to the native update command.
-import { invoke } from './api/core.js';
-import { byId, failureText, showLine } from './dom.js';
+import { invoke } from '../api/core.js';
+import { byId, failureText, showLine } from '../shared/dom.js';
 import { appVersion } from './pageFrame.js';
 import { DOWNLOAD_HOST, fetchReleaseInfo, isNewerVersion, pickReleaseAsset } from './release.js';
 

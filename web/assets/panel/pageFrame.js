@@ -1,7 +1,7 @@
 // The control panel's frame: the footer version, outside links and the Save button.
-import { version as configuredVersion } from '../../config/app.json';
-import { invoke } from './api/core.js';
-import { byId, failureText, hideLine, showLine } from './dom.js';
+import { version as configuredVersion } from '../../../config/app.json';
+import { invoke } from '../api/core.js';
+import { byId, failureText, hideLine, showLine } from '../shared/dom.js';
 import { readPrefsForm } from './prefsForm.js';
 import { publishAll } from './publish.js';
 import { DOWNLOAD_HOST } from './release.js';
@@ -13,7 +13,7 @@ const SAVED_SHOWN_MS = 3500;
 // The running version as the native layer reports it, else the configured one.
 export async function appVersion() {
   try {
-    const { getVersion } = await import('./api/app.js');
+    const { getVersion } = await import('../api/app.js');
     const v = await getVersion();
     return typeof v === 'string' && v ? v : configuredVersion;
   } catch {
@@ -31,7 +31,7 @@ export async function showAppVersion() {
 // Opens an address in the system's default handler, else in a new page window.
 export async function openExternal(url) {
   try {
-    const { openUrl } = await import('./api/opener.js');
+    const { openUrl } = await import('../api/opener.js');
     await openUrl(url);
   } catch {
     try {

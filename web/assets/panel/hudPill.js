@@ -1,5 +1,5 @@
 // The header pill that tells at a glance whether the HUD is on.
-import { byId } from './dom.js';
+import { byId } from '../shared/dom.js';
 
 export function paintHudPill(prefs) {
   const pill = byId('hudState');

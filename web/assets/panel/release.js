@@ -1,7 +1,7 @@
 // The maker's release description and the rules an offered installer must pass before
 // its address, digest and file name go to the native update command (which checks the
 // same host again).
-import { downloadHost } from '../../config/hosts.json';
+import { downloadHost } from '../../../config/hosts.json';
 
 export const DOWNLOAD_HOST = downloadHost;
 export const RELEASE_URL = `https://${downloadHost}/api/apps/voidreach-revuvovu/release`;

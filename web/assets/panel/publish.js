@@ -1,12 +1,12 @@
 // The publish step: after every settings change the control panel sends each overlay
 // its whole status, one command after another. Runs are not serialised; the native
 // side applies whatever arrives last.
-import { invoke } from './api/core.js';
-import { emit } from './api/event.js';
+import { invoke } from '../api/core.js';
+import { emit } from '../api/event.js';
 import { isAfkOn } from './afk.js';
-import { failureText, hideLine, showLine } from './dom.js';
+import { failureText, hideLine, showLine } from '../shared/dom.js';
 import { currentMoxSnapshot } from './mox.js';
-import { activeLayoutProfile, loadLayoutStore } from './overlayLayout.js';
+import { activeLayoutProfile, loadLayoutStore } from '../shared/overlayLayout.js';
 import { loadPrefs } from './prefs.js';
 import { paintHudPill } from './hudPill.js';
 import { buildHudStatus, buildMiniMapStatus, buildTrackerStatus } from './statuses.js';
