@@ -1,6 +1,7 @@
 // The mini map: one zone picture in a circular view with zoom, pan, fit and close.
 // Statuses come from the control panel (title only) and from the HUD's thumbnails
 // (title, picture, credits); every text is shown as text.
+import { MAP_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
 
@@ -84,7 +85,7 @@ function applyOpsMap(status) {
 
 function closeMap() {
   frame.classList.remove('on');
-  invoke('vdr_map_close').catch(() => {});
+  invoke(MAP_CLOSE).catch(() => {});
 }
 
 window.__vdrApplyOpsMap = applyOpsMap;

@@ -1,4 +1,5 @@
 // The control panel's frame: the footer version, outside links and the Save button.
+import { CRAFTING_TRACKED_PERSIST } from '../api/commands.js';
 import { version as configuredVersion } from '../../../config/app.json';
 import { invoke } from '../api/core.js';
 import { byId, failureText, hideLine, showLine } from '../shared/dom.js';
@@ -45,7 +46,7 @@ export async function openExternal(url) {
 export async function savePrefsAndTracked() {
   await publishAll(readPrefsForm());
   try {
-    await invoke('vdr_crafting_tracked_persist');
+    await invoke(CRAFTING_TRACKED_PERSIST);
     showLine('saveStatus', SAVED_TEXT, 'afk-status ok');
     setTimeout(() => {
       if (byId('saveStatus')?.textContent === SAVED_TEXT) hideLine('saveStatus');

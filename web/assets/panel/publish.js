@@ -1,6 +1,7 @@
 // The publish step: after every settings change the control panel sends each overlay
 // its whole status, one command after another. Runs are not serialised; the native
 // side applies whatever arrives last.
+import { CRAFTING_PLACE_CONFIG, CRAFTING_TRACKED_PUBLISH, LAYOUT_SET, MAP_CLOSE, MAP_OPEN, OVERLAY_PUBLISH } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { emit } from '../api/event.js';
 import { isAfkOn } from './afk.js';
@@ -18,7 +19,7 @@ const MINI_MAP_TITLE = 'CZ Mini Map';
 export async function pushLayoutSlots(store = loadLayoutStore()) {
   const placed = store.userPlaced === true;
   try {
-    await invoke('vdr_layout_set', { slots: activeLayoutProfile(store).slots, apply: placed, active: placed });
+    await invoke(LAYOUT_SET, { slots: activeLayoutProfile(store).slots, apply: placed, active: placed });
   } catch {
     // The statuses that follow still carry the placement the native side already had.
   }
@@ -29,7 +30,7 @@ export async function pushLayoutSlots(store = loadLayoutStore()) {
 export async function pushCraftingPlacement(prefs) {
   if (loadLayoutStore().userPlaced === true) return;
   try {
-    await invoke('vdr_crafting_place_config', {
+    await invoke(CRAFTING_PLACE_CONFIG, {
       custom: prefs.craftingWindowCustom,
       x: prefs.craftingWindowX,
       y: prefs.craftingWindowY,
@@ -42,8 +43,8 @@ export async function pushCraftingPlacement(prefs) {
 export async function publishMiniMap(prefs) {
   const status = buildMiniMapStatus(prefs);
   try {
-    if (status.visible) await invoke('vdr_map_open', { status: { ...status, title: MINI_MAP_TITLE } });
-    else await invoke('vdr_map_close');
+    if (status.visible) await invoke(MAP_OPEN, { status: { ...status, title: MINI_MAP_TITLE } });
+    else await invoke(MAP_CLOSE);
   } catch {
     // Not shown: the next publish sends the map status again.
   }
@@ -57,8 +58,8 @@ export async function publishAll(prefs, options = {}) {
   try {
     await pushLayoutSlots();
     await pushCraftingPlacement(settings);
-    await invoke('vdr_overlay_publish', { status: hud });
-    await invoke('vdr_crafting_tracked_publish', { status: tracker });
+    await invoke(OVERLAY_PUBLISH, { status: hud });
+    await invoke(CRAFTING_TRACKED_PUBLISH, { status: tracker });
     if (!options.skipMiniMap) await publishMiniMap(settings);
     try {
       await emit('vdr-refinery', { yieldPct: tracker.yieldPct, method: settings.refineryMethod });

@@ -1,5 +1,6 @@
 // The update check, once per start: a strictly newer release for this platform is
 // offered in a dialog, and the chosen installer goes to the native update command.
+import { UPDATE_INSTALL } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { byId, failureText, showLine } from '../shared/dom.js';
 import { appVersion } from './pageFrame.js';
@@ -12,7 +13,7 @@ async function installUpdate(asset) {
   try {
     // On success the application ends once the installer has started; a later
     // failure arrives as "vdr-update-failed".
-    await invoke('vdr_update_install', { url: asset.url, sha256: asset.sha256, fileName: asset.fileName });
+    await invoke(UPDATE_INSTALL, { url: asset.url, sha256: asset.sha256, fileName: asset.fileName });
   } catch (err) {
     showLine('updateStatus', 'Update failed: ' + failureText(err));
     button.disabled = false;
