@@ -6,6 +6,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import hangarHost from './vite/hangarHost.js';
+import inlineScript from './vite/inlineScript.js';
 
 const webDir = dirname(fileURLToPath(import.meta.url));
 const outDir = resolve(webDir, process.env.VDR_DIST_DIR || '../dist');
@@ -35,7 +36,11 @@ export default defineConfig({
   root: webDir,
   base: './',
   publicDir: false,
-  plugins: [copyDataFolders(), hangarHost(resolve(webDir, '../config/hosts.json'))],
+  plugins: [
+    copyDataFolders(),
+    hangarHost(resolve(webDir, '../config/hosts.json')),
+    inlineScript({ page: 'ops-hud.html', src: './assets/hud/main.js', root: webDir }),
+  ],
   build: {
     outDir,
     emptyOutDir: true,

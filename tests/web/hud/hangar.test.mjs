@@ -12,6 +12,7 @@ import {
   T0,
   apply,
   hangarView,
+  liteView,
   openHud,
   openHudAt,
   pageClockHm,
@@ -48,20 +49,21 @@ describe('built-in cycle at fixed moments', () => {
     test(c.name, async () => {
       const t = await hangarAt(c.at);
       const v = await hangarView(t);
+      const lite = await liteView(t);
       assert.equal(v.phase, c.phase);
-      assert.equal(v.litePhase[0], c.phase);
-      assert.equal(v.litePhase[1], `phase ${c.phase === 'GREEN' ? 'green' : 'red'}`);
+      assert.equal(lite.phase[0], c.phase);
+      assert.equal(lite.phase[1], `phase ${c.phase === 'GREEN' ? 'green' : 'red'}`);
       assert.equal(v.hangar, c.phase === 'GREEN' ? 'OPEN' : 'CLOSED');
       assert.equal(v.statusClass, c.phase === 'GREEN' ? 'pill open' : 'pill');
       assert.equal(v.status, c.status);
       if (c.label) assert.equal(v.label, c.label);
       if (c.left) {
         assert.equal(v.left, c.left);
-        assert.equal(v.liteTimer, c.left);
+        assert.equal(lite.timer, c.left);
       }
       if (c.leds) {
         assert.deepEqual(v.leds, c.leds);
-        assert.deepEqual(v.liteLeds, c.leds);
+        assert.deepEqual(lite.leds, c.leds);
       }
       if (c.bar) assert.equal(v.bar, c.bar);
       await t.close();

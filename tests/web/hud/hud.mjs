@@ -66,14 +66,33 @@ export function hangarView(t) {
       statusClass: $('statusPill').getAttribute('class'),
       bar: $('cycleBar').style.width,
       leds: lamps('leds'),
-      liteLeds: lamps('liteLeds'),
-      litePhase: [$('litePhase').textContent, $('litePhase').getAttribute('class')],
       source: $('hangarSyncSrc').textContent,
     };
   });
 }
 
 export const apply = (t, status) => t.page.evaluate((s) => window.__vdrApplyOpsHud(s), status);
+
+// The Lite strip as the user sees it. The strip is drawn only while it shows, so the
+// HUD goes to its Lite form for the reading and back to its full form after it; the
+// paused clock keeps the moment the same.
+export async function liteView(t) {
+  await apply(t, { compact: true });
+  const v = await t.page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const both = (id) => [$(id).textContent, $(id).getAttribute('class')];
+    return {
+      utc: $('liteUtcClock').textContent,
+      phase: both('litePhase'),
+      timer: $('liteTimer').textContent,
+      leds: [...$('liteLeds').children].map((l) => l.getAttribute('class')),
+      ruin: both('liteRuinPhase'),
+      ruinTimer: $('liteRuinTimer').textContent,
+    };
+  });
+  await apply(t, { compact: false });
+  return v;
+}
 
 export async function readyReports(t) {
   return (await t.invokes('vdr_verify_hud_ready')).map((e) => e.args.ready);

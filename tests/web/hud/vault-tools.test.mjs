@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/harness.mjs';
-import { RUIN_KEY, TOOLS_KEY, alignToSecond, apply, cls, openHud, run, stored, text } from './hud.mjs';
+import { RUIN_KEY, TOOLS_KEY, alignToSecond, apply, cls, liteView, openHud, run, stored, text } from './hud.mjs';
 
 let h;
 before(async () => {
@@ -21,10 +21,8 @@ function vaultView(t) {
       door: [$('ruinPhaseVal').textContent, $('ruinPhaseVal').getAttribute('class')],
       leftLabel: $('ruinLeftLbl').textContent,
       left: $('ruinLeftVal').textContent,
-      liteLeft: $('liteRuinTimer').textContent,
       nextLabel: $('ruinNextLbl').textContent,
       next: $('ruinNextVal').textContent,
-      lite: [$('liteRuinPhase').textContent, $('liteRuinPhase').getAttribute('class')],
       noteShown: !$('ruinUnsynced').hidden,
       statsShown: !$('ruinSyncedStats').hidden,
     };
@@ -56,13 +54,13 @@ describe('vault door', () => {
       door: ['UNKNOWN', 'val unknown'],
       leftLabel: 'Opens in',
       left: '--:--:--',
-      liteLeft: '--:--:--',
       nextLabel: 'Next open UTC',
       next: '--:--',
-      lite: ['UNKNOWN', 'phase unknown'],
       noteShown: true,
       statsShown: false,
     });
+    const lite = await liteView(t);
+    assert.deepEqual([lite.ruin, lite.ruinTimer], [['UNKNOWN', 'phase unknown'], '--:--:--']);
     await t.close();
   });
 
@@ -74,8 +72,9 @@ describe('vault door', () => {
     const opened = JSON.parse(await stored(t, RUIN_KEY)).openedAtMs;
     assert.deepEqual(JSON.parse(await stored(t, RUIN_KEY)), { synced: true, openedAtMs: opened });
     let v = await vaultView(t);
+    const lite = await liteView(t);
     assert.deepEqual(
-      [v.badge, v.leftLabel, v.left, v.liteLeft, v.nextLabel, v.next, v.lite, v.noteShown, v.statsShown],
+      [v.badge, v.leftLabel, v.left, lite.ruinTimer, v.nextLabel, v.next, lite.ruin, v.noteShown, v.statsShown],
       [['OPEN', 'ruin-badge green'], 'Open for', '00:01:00', '00:01:00', 'Opened UTC', utcHm(opened), ['OPEN', 'phase green'], false, true],
     );
 
@@ -100,6 +99,8 @@ describe('vault door', () => {
     await t.page.click('#btnLite');
     await t.page.click('#btnRuinResetLite');
     assert.deepEqual(JSON.parse(await stored(t, RUIN_KEY)), { synced: false, openedAtMs: 0 });
+    assert.equal(await text(t, 'liteRuinPhase'), 'UNKNOWN');
+    await t.page.click('#btnExpandLite');
     assert.equal((await vaultView(t)).badge[0], 'UNKNOWN');
     await t.close();
   });
@@ -179,6 +180,7 @@ describe('contested-zone timers', () => {
 
     await t.reload();
     await run(t, 1000);
+    await t.page.click('button[data-tab="tools"]');
     assert.equal((await cardView(t, 'cz0')).start, 'Restart');
     await run(t, 840000);
     assert.deepEqual(await cardView(t, 'cz0'), { time: '00:15:00', state: 'Ready | 00:15:00 cycle', start: 'Start', running: false });

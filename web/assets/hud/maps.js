@@ -1,0 +1,55 @@
+// The CZ Maps tab: a thumbnail per zone map of the manifest; a click (while unlocked)
+// shows that map's credits and opens it in the mini map.
+import { MAP_OPEN } from '../api/commands.js';
+import { $, setTextIfChanged } from './display.js';
+import { ignore, invokeHud } from './native.js';
+import { isInteractive } from './shell.js';
+
+const textOr = (value, fallback) => (value === undefined || value === null || value === '' ? fallback : String(value));
+
+function openMapViewer(entry) {
+  invokeHud(MAP_OPEN, {
+    status: { title: textOr(entry.title, 'MAP'), image: entry.image, credits: textOr(entry.credits, '') },
+  }).catch(ignore);
+}
+
+function thumbnail(entry, credits) {
+  const button = document.createElement('button');
+  button.className = 'map-thumb';
+  const img = document.createElement('img');
+  img.src = textOr(entry.image, '');
+  img.alt = textOr(entry.title, '');
+  const caption = document.createElement('span');
+  caption.textContent = textOr(entry.title, '');
+  button.append(img, caption);
+  button.addEventListener('click', () => {
+    if (!isInteractive()) return;
+    setTextIfChanged(credits, textOr(entry.credits, ''));
+    openMapViewer(entry);
+  });
+  return button;
+}
+
+export function loadMaps() {
+  return fetch('./maps/manifest.json')
+    .then((res) => res.json())
+    .then((manifest) => (manifest && Array.isArray(manifest.maps) ? manifest.maps : []))
+    .catch(() => [])
+    .then((all) => {
+      const grid = $('mapThumbGrid');
+      const credits = $('mapCredits');
+      if (!grid) return;
+      grid.textContent = '';
+      const entries = all.filter((e) => e && typeof e === 'object');
+      if (!entries.length) {
+        const hint = document.createElement('p');
+        hint.className = 'hint';
+        hint.textContent = 'No maps found — reinstall or check the maps folder.';
+        grid.appendChild(hint);
+        setTextIfChanged(credits, '');
+        return;
+      }
+      for (const entry of entries) grid.appendChild(thumbnail(entry, credits));
+      setTextIfChanged(credits, textOr(entries[0].credits, ''));
+    });
+}
