@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import hangarHost from './vite/hangarHost.js';
 import inlineScript from './vite/inlineScript.js';
+import prefSliders from './vite/prefSliders.js';
 
 const webDir = dirname(fileURLToPath(import.meta.url));
 const outDir = resolve(webDir, process.env.VDR_DIST_DIR || '../dist');
@@ -39,6 +40,7 @@ export default defineConfig({
   plugins: [
     copyDataFolders(),
     hangarHost(resolve(webDir, '../config/hosts.json')),
+    prefSliders(),
     inlineScript({ page: 'ops-hud.html', src: './assets/hud/main.js', root: webDir }),
   ],
   build: {

@@ -1,33 +1,10 @@
 // The control panel's settings (`OverlayPrefs`), kept in local storage. Readers default
-// and clamp every field; writers merge a partial change over what is stored and write
-// the whole record at once.
-import { normalizeRefineryMethod } from '../shared/refinery.js';
+// and clamp every field by its kind in the field table; writers merge a partial change
+// over what is stored and write the whole record at once.
+import { ANCHORS, MODULE_FIELDS, PREF_FIELDS } from './prefFields.js';
 
 export const PREFS_KEY = 'vdr.overlay.prefs.v1';
 export const PREFS_REV = 2;
-
-export const ANCHORS = Object.freeze([
-  'top-left',
-  'top-center',
-  'top-right',
-  'left-middle',
-  'right-middle',
-  'lower-left',
-  'lower-right',
-]);
-const TEXT_COLORS = ['white', 'black', 'green'];
-const MODULE_FLAGS = ['hangar', 'ruinVault', 'czMaps', 'czTools', 'guide'];
-const BOOLEAN_FIELDS = [
-  'enabled',
-  'compact',
-  'interactive',
-  'craftingEnabled',
-  'craftingTrackedEnabled',
-  'craftingWindowCustom',
-  'miniMapEnabled',
-];
-const OPACITY_FIELDS = ['opacity', 'craftingTrackedOpacity', 'craftingOpacity', 'miniMapOpacity'];
-const SCALE_FIELDS = { scale: 1.2, craftingTrackedScale: 1, craftingScale: 1, miniMapScale: 1 };
 
 // Converts as the page's own arithmetic does: numeric text (blanks allowed) to its
 // number, blank text, null and false to 0, true to 1, anything else to NaN.
@@ -39,15 +16,14 @@ export function toNumber(v) {
   return NaN;
 }
 
-const clamp = (n, min, max) => Math.min(max, Math.max(min, n));
+const clamp = (n, [min, max]) => Math.min(max, Math.max(min, n));
 const missing = (n) => n === 0 || Number.isNaN(n);
+const blank = (v) => v === undefined || v === null || v === '';
 
-export function clampScale(n) {
-  return Number.isFinite(n) ? clamp(n, 0.7, 1.6) : 1;
-}
-
-export function clampTextSize(n) {
-  return Number.isFinite(n) ? clamp(n, 0.8, 1.8) : 1.2;
+// A size factor: a finite number clamped to the field's range, anything else its
+// fallback (1 for the scales, 1.2 for the text size).
+function clampSize(field, n) {
+  return Number.isFinite(n) ? clamp(n, field.range) : field.otherwise;
 }
 
 export function normalizePrefAnchor(value) {
@@ -55,24 +31,9 @@ export function normalizePrefAnchor(value) {
   return ANCHORS.includes(text) ? text : 'right-middle';
 }
 
-export function normalizeTextColor(value) {
+function normalizeChoice(field, value) {
   const text = String(value ?? '').toLowerCase();
-  return TEXT_COLORS.includes(text) ? text : 'white';
-}
-
-export function normalizeAfkStyle(value) {
-  return String(value ?? '').toLowerCase() === 'subtle' ? 'subtle' : 'banner';
-}
-
-function percent(value, fallback, min, max) {
-  const n = toNumber(value);
-  return clamp(missing(n) ? fallback : n, min, max);
-}
-
-// Size factors read a zero or no number as the field's default before clamping.
-function sizeWithDefault(value, fallback, clampFn = clampScale) {
-  const n = toNumber(value);
-  return clampFn(missing(n) ? fallback : n);
+  return field.choices.includes(text) ? text : field.default;
 }
 
 function pixels(value) {
@@ -80,86 +41,54 @@ function pixels(value) {
   return Number.isFinite(n) ? Math.round(n) : 0;
 }
 
+// Per kind: the value a stored value loads as, and the value a present field of a
+// change gives over the loaded one.
+const KINDS = {
+  flag: {
+    load: (f, v, currentRev) => (f.perRevision && !currentRev) || typeof v !== 'boolean' ? f.default : v,
+    merge: (f, v) => Boolean(v),
+  },
+  anchor: {
+    load: (f, v) => (blank(v) ? f.default : normalizePrefAnchor(v)),
+    merge: (f, v, loaded) => (v === null || v === '' ? loaded : normalizePrefAnchor(v)),
+  },
+  percent: {
+    load: (f, v) => clamp(missing(toNumber(v)) ? f.default : toNumber(v), f.range),
+    merge: (f, v, loaded) => (missing(toNumber(v)) ? loaded : clamp(toNumber(v), f.range)),
+  },
+  size: {
+    load: (f, v) => clampSize(f, missing(toNumber(v)) ? f.default : toNumber(v)),
+    merge: (f, v) => clampSize(f, toNumber(v)),
+  },
+  choice: {
+    load: normalizeChoice,
+    merge: normalizeChoice,
+  },
+  pixels: {
+    load: (f, v) => pixels(v),
+    merge: (f, v) => pixels(v),
+  },
+};
+
+export const normalizePrefValue = (field, value) => KINDS[field.kind].merge(field, value, field.default);
+
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
-// Fixes the field order of the stored record.
-function ordered(p) {
-  return {
-    enabled: p.enabled,
-    compact: p.compact,
-    interactive: p.interactive,
-    position: p.position,
-    opacity: p.opacity,
-    scale: p.scale,
-    craftingEnabled: p.craftingEnabled,
-    craftingTrackedEnabled: p.craftingTrackedEnabled,
-    craftingTrackedPosition: p.craftingTrackedPosition,
-    craftingTrackedOpacity: p.craftingTrackedOpacity,
-    craftingTrackedScale: p.craftingTrackedScale,
-    craftingTrackedTextColor: p.craftingTrackedTextColor,
-    craftingTrackedTextSize: p.craftingTrackedTextSize,
-    craftingWindowCustom: p.craftingWindowCustom,
-    craftingWindowX: p.craftingWindowX,
-    craftingWindowY: p.craftingWindowY,
-    craftingOpacity: p.craftingOpacity,
-    craftingScale: p.craftingScale,
-    miniMapEnabled: p.miniMapEnabled,
-    miniMapOpacity: p.miniMapOpacity,
-    miniMapScale: p.miniMapScale,
-    afkStyle: p.afkStyle,
-    refineryMethod: p.refineryMethod,
-    refineryCustomPct: p.refineryCustomPct,
-    modules: {
-      hangar: p.modules.hangar,
-      ruinVault: p.modules.ruinVault,
-      czMaps: p.modules.czMaps,
-      czTools: p.modules.czTools,
-      guide: p.modules.guide,
-      crafting: p.craftingEnabled,
-    },
-  };
+// The record in the stored field order, `modules.crafting` following `craftingEnabled`.
+function withModules(values, modules) {
+  return { ...values, modules: { ...modules, crafting: values.craftingEnabled } };
 }
 
-// The settings that a stored object reads as. Older revisions get the crafting windows
-// switched on, whatever they held.
+// The settings that a stored object reads as.
 export function normalizePrefs(stored) {
   const s = isObject(stored) ? stored : {};
   const currentRev = s.prefsRev === PREFS_REV;
-  const onUnlessOff = (v) => (currentRev && typeof v === 'boolean' ? v : true);
   const m = isObject(s.modules) ? s.modules : {};
+  const values = {};
+  for (const f of PREF_FIELDS) values[f.key] = KINDS[f.kind].load(f, s[f.key], currentRev);
   const modules = {};
-  for (const flag of MODULE_FLAGS) modules[flag] = m[flag] !== false;
-  const trackerAnchor = s.craftingTrackedPosition;
-  return ordered({
-    enabled: s.enabled === true,
-    compact: s.compact === true,
-    interactive: s.interactive !== false,
-    position: normalizePrefAnchor(s.position),
-    opacity: percent(s.opacity, 92, 40, 100),
-    scale: sizeWithDefault(s.scale, SCALE_FIELDS.scale),
-    craftingEnabled: onUnlessOff(s.craftingEnabled),
-    craftingTrackedEnabled: onUnlessOff(s.craftingTrackedEnabled),
-    craftingTrackedPosition:
-      trackerAnchor === undefined || trackerAnchor === null || trackerAnchor === ''
-        ? 'lower-right'
-        : normalizePrefAnchor(trackerAnchor),
-    craftingTrackedOpacity: percent(s.craftingTrackedOpacity, 92, 40, 100),
-    craftingTrackedScale: sizeWithDefault(s.craftingTrackedScale, SCALE_FIELDS.craftingTrackedScale),
-    craftingTrackedTextColor: normalizeTextColor(s.craftingTrackedTextColor),
-    craftingTrackedTextSize: sizeWithDefault(s.craftingTrackedTextSize, 1.2, clampTextSize),
-    craftingWindowCustom: s.craftingWindowCustom === true,
-    craftingWindowX: pixels(s.craftingWindowX),
-    craftingWindowY: pixels(s.craftingWindowY),
-    craftingOpacity: percent(s.craftingOpacity, 92, 40, 100),
-    craftingScale: sizeWithDefault(s.craftingScale, SCALE_FIELDS.craftingScale),
-    miniMapEnabled: s.miniMapEnabled === true,
-    miniMapOpacity: percent(s.miniMapOpacity, 92, 40, 100),
-    miniMapScale: sizeWithDefault(s.miniMapScale, SCALE_FIELDS.miniMapScale),
-    afkStyle: normalizeAfkStyle(s.afkStyle),
-    refineryMethod: normalizeRefineryMethod(s.refineryMethod),
-    refineryCustomPct: percent(s.refineryCustomPct, 75, 5, 100),
-    modules,
-  });
+  for (const { key } of MODULE_FIELDS) modules[key] = m[key] !== false;
+  return withModules(values, modules);
 }
 
 function storage() {
@@ -181,54 +110,18 @@ export function loadPrefs() {
   return normalizePrefs(stored);
 }
 
-// Applies one present field of a change over the loaded value.
-function merged(field, value, loaded) {
-  if (BOOLEAN_FIELDS.includes(field)) return Boolean(value);
-  if (OPACITY_FIELDS.includes(field)) {
-    const n = toNumber(value);
-    return missing(n) ? loaded : clamp(n, 40, 100);
-  }
-  if (field in SCALE_FIELDS) return clampScale(toNumber(value));
-  switch (field) {
-    case 'position':
-    case 'craftingTrackedPosition':
-      return value === null || value === '' ? loaded : normalizePrefAnchor(value);
-    case 'craftingTrackedTextSize':
-      return clampTextSize(toNumber(value));
-    case 'craftingTrackedTextColor':
-      return normalizeTextColor(value);
-    case 'afkStyle':
-      return normalizeAfkStyle(value);
-    case 'refineryMethod':
-      return normalizeRefineryMethod(value);
-    case 'craftingWindowX':
-    case 'craftingWindowY': {
-      const n = toNumber(value);
-      return Number.isFinite(n) ? Math.round(n) : 0;
-    }
-    case 'refineryCustomPct': {
-      const n = toNumber(value);
-      return missing(n) ? loaded : clamp(n, 5, 100);
-    }
-    default:
-      return loaded;
-  }
-}
-
 export function savePrefs(change = {}) {
   const loaded = loadPrefs();
-  const next = { ...loaded, modules: { ...loaded.modules } };
   const c = isObject(change) ? change : {};
-  for (const [field, value] of Object.entries(c)) {
-    if (value === undefined || field === 'modules' || !(field in loaded)) continue;
-    next[field] = merged(field, value, loaded[field]);
+  const values = {};
+  for (const f of PREF_FIELDS) {
+    const value = c[f.key];
+    values[f.key] = value === undefined ? loaded[f.key] : KINDS[f.kind].merge(f, value, loaded[f.key]);
   }
-  if (isObject(c.modules)) {
-    for (const flag of MODULE_FLAGS) {
-      if (c.modules[flag] !== undefined) next.modules[flag] = Boolean(c.modules[flag]);
-    }
-  }
-  const result = ordered(next);
+  const modules = {};
+  const cm = isObject(c.modules) ? c.modules : {};
+  for (const { key } of MODULE_FIELDS) modules[key] = cm[key] === undefined ? loaded.modules[key] : Boolean(cm[key]);
+  const result = withModules(values, modules);
   try {
     storage()?.setItem(PREFS_KEY, JSON.stringify({ ...result, prefsRev: PREFS_REV }));
   } catch {

@@ -4,43 +4,13 @@ import { isAfkOn, refreshAfkBanner } from './afk.js';
 import { byId, hideLine, showLine } from '../shared/dom.js';
 import { paintHudPill } from './hudPill.js';
 import { renderLayoutProfiles } from './layoutPanel.js';
-import { loadPrefs, savePrefs } from './prefs.js';
+import { MODULE_FIELDS, PREF_FIELDS, fromSliderValue, toSliderValue } from './prefFields.js';
+import { loadPrefs, normalizePrefValue, savePrefs } from './prefs.js';
 import { publishAll } from './publish.js';
-import { normalizeRefineryMethod } from '../shared/refinery.js';
 
-const CHECKBOXES = [
-  ['togEnabled', 'enabled'],
-  ['togInteractive', 'interactive'],
-  ['togCompact', 'compact'],
-  ['togCrafting', 'craftingEnabled'],
-  ['togCraftTracked', 'craftingTrackedEnabled'],
-  ['togMiniMap', 'miniMapEnabled'],
-];
-const MODULE_BOXES = [
-  ['modHangar', 'hangar'],
-  ['modRuinVault', 'ruinVault'],
-  ['modMaps', 'czMaps'],
-  ['modTools', 'czTools'],
-  ['modGuide', 'guide'],
-];
-// [slider, value label, setting, factor]: factor settings are stored as value / 100.
-const SLIDERS = [
-  ['rngOpacity', 'opacityVal', 'opacity', false],
-  ['rngScale', 'scaleVal', 'scale', true],
-  ['rngCraftOpacity', 'craftOpacityVal', 'craftingOpacity', false],
-  ['rngCraftScale', 'craftScaleVal', 'craftingScale', true],
-  ['rngCraftTrackedOpacity', 'craftTrackedOpacityVal', 'craftingTrackedOpacity', false],
-  ['rngCraftTrackedScale', 'craftTrackedScaleVal', 'craftingTrackedScale', true],
-  ['rngCraftTrackedTextSize', 'craftTrackedTextSizeVal', 'craftingTrackedTextSize', true],
-  ['rngCustomYield', 'customYieldVal', 'refineryCustomPct', false],
-  ['rngMiniMapOpacity', 'miniMapOpacityVal', 'miniMapOpacity', false],
-  ['rngMiniMapScale', 'miniMapScaleVal', 'miniMapScale', true],
-];
-const SELECTS = [
-  ['selCraftTrackedTextColor', 'craftingTrackedTextColor'],
-  ['selRefinery', 'refineryMethod'],
-  ['selAfkStyle', 'afkStyle'],
-];
+const CHECKBOXES = PREF_FIELDS.filter((f) => f.checkbox);
+const SLIDERS = PREF_FIELDS.filter((f) => f.slider);
+const SELECTS = PREF_FIELDS.filter((f) => f.select);
 const LOCK_TIP = 'HUD locked (click-through). Use Unlock HUD or Expand HUD here — overlay clicks will not register.';
 
 export function toggleCustomYieldField() {
@@ -50,24 +20,24 @@ export function toggleCustomYieldField() {
 }
 
 export function fillPrefsForm(prefs = loadPrefs()) {
-  for (const [id, field] of CHECKBOXES) {
-    const el = byId(id);
-    if (el) el.checked = prefs[field];
+  for (const f of CHECKBOXES) {
+    const el = byId(f.checkbox);
+    if (el) el.checked = prefs[f.key];
   }
-  for (const [id, flag] of MODULE_BOXES) {
-    const el = byId(id);
-    if (el) el.checked = prefs.modules[flag];
+  for (const f of MODULE_FIELDS) {
+    const el = byId(f.checkbox);
+    if (el) el.checked = prefs.modules[f.key];
   }
-  for (const [id, labelId, field, factor] of SLIDERS) {
-    const shown = factor ? Math.round(prefs[field] * 100) : prefs[field];
-    const el = byId(id);
+  for (const f of SLIDERS) {
+    const shown = toSliderValue(f, prefs[f.key]);
+    const el = byId(f.slider.id);
     if (el) el.value = String(shown);
-    const label = byId(labelId);
+    const label = byId(f.slider.label);
     if (label) label.textContent = `${shown}%`;
   }
-  for (const [id, field] of SELECTS) {
-    const el = byId(id);
-    if (el) el.value = field === 'refineryMethod' ? normalizeRefineryMethod(prefs[field]) : prefs[field];
+  for (const f of SELECTS) {
+    const el = byId(f.select);
+    if (el) el.value = normalizePrefValue(f, prefs[f.key]);
   }
   toggleCustomYieldField();
   const afk = byId('togAfk');
@@ -80,21 +50,21 @@ export function fillPrefsForm(prefs = loadPrefs()) {
 // not in the form and keep their stored values.
 export function readPrefsForm() {
   const change = { modules: {} };
-  for (const [id, field] of CHECKBOXES) {
-    const el = byId(id);
-    if (el) change[field] = el.checked;
+  for (const f of CHECKBOXES) {
+    const el = byId(f.checkbox);
+    if (el) change[f.key] = el.checked;
   }
-  for (const [id, flag] of MODULE_BOXES) {
-    const el = byId(id);
-    if (el) change.modules[flag] = el.checked;
+  for (const f of MODULE_FIELDS) {
+    const el = byId(f.checkbox);
+    if (el) change.modules[f.key] = el.checked;
   }
-  for (const [id, , field, factor] of SLIDERS) {
-    const el = byId(id);
-    if (el) change[field] = factor ? Number(el.value) / 100 : Number(el.value);
+  for (const f of SLIDERS) {
+    const el = byId(f.slider.id);
+    if (el) change[f.key] = fromSliderValue(f, Number(el.value));
   }
-  for (const [id, field] of SELECTS) {
-    const el = byId(id);
-    if (el) change[field] = el.value;
+  for (const f of SELECTS) {
+    const el = byId(f.select);
+    if (el) change[f.key] = el.value;
   }
   return savePrefs(change);
 }
@@ -114,12 +84,12 @@ function applyChange(change) {
 }
 
 export function bindPrefsControls() {
-  for (const [id] of [...CHECKBOXES, ...MODULE_BOXES]) byId(id)?.addEventListener('change', onFormChange());
-  for (const [id, labelId] of SLIDERS) {
-    const el = byId(id);
+  for (const f of [...CHECKBOXES, ...MODULE_FIELDS]) byId(f.checkbox)?.addEventListener('change', onFormChange());
+  for (const f of SLIDERS) {
+    const el = byId(f.slider.id);
     if (!el) continue;
     el.addEventListener('input', () => {
-      const label = byId(labelId);
+      const label = byId(f.slider.label);
       if (label) label.textContent = `${el.value}%`;
     });
     el.addEventListener('change', onFormChange());
