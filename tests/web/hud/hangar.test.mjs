@@ -84,7 +84,7 @@ describe('sources of the configuration', () => {
 
   test('native answer is applied as live and cached', async () => {
     const t = await hangarAt(T0, { answers: { vdr_hangar_zorvel_config: nativeCfg } });
-    assert.equal(await text(t, 'hangarSyncSrc'), `Synced · ${HANGAR_HOST} · ${await pageClockHm(t)}`);
+    assert.equal(await text(t, 'hangarSyncSrc'), `Synced · ${HANGAR_HOST} · ${await pageClockHm(t, t.syncedAt)}`);
     assert.deepEqual(JSON.parse(await stored(t, CFG_KEY)), {
       initialOpenTimeMs: T0,
       cycleDriftMs: 0,
@@ -182,7 +182,7 @@ describe('sources of the configuration', () => {
       }`,
     });
     await run(t);
-    assert.equal(await text(t, 'hangarSyncSrc'), `Offline — fallback · ${await pageClockHm(t)}`);
+    assert.equal(await text(t, 'hangarSyncSrc'), `Offline — fallback · ${await pageClockHm(t, t.syncedAt)}`);
     assert.equal(await text(t, 'phaseLeft'), '01:05:00');
     assert.deepEqual(t.errors, []);
     await t.close();

@@ -32,11 +32,18 @@ export async function run(t, ms = 300) {
   await t.page.clock.runFor(0);
 }
 
-// Opens the HUD so that its last paint happened at exactly `at`: the page starts a few
-// seconds earlier, then the clock stands still at `at` while the tick runs.
+// Opens the HUD so that its last paint happened at exactly `at`: the page starts a
+// minute earlier, then the clock stands still at `at` while the tick runs. The page's
+// clock runs on its own until the page has loaded, so the lead must outlast the
+// slowest load: a tick that already painted an earlier moment of the second of `at`
+// would not paint again. The first sync ends before the clock stands still, and
+// `t.syncedAt` is the moment it ended (the time its line shows).
+export const LEAD_MS = 60000;
 export async function openHudAt(h, at, options = {}) {
-  const t = await openHud(h, { ...options, time: at - 3000 });
+  const t = await openHud(h, { ...options, time: at - LEAD_MS });
   await run(t, 100);
+  for (let i = 0; i < 50 && (await text(t, 'hangarSyncSrc')) === 'Syncing…'; i += 1) await run(t, 100);
+  t.syncedAt = await t.page.evaluate(() => Date.now());
   await t.page.clock.setFixedTime(at);
   await run(t, 600);
   return t;
@@ -100,9 +107,9 @@ export async function readyReports(t) {
 
 export const stored = (t, key) => t.page.evaluate((k) => localStorage.getItem(k), key);
 
-// The local time of the page's clock as the sync line shows it.
-export const pageClockHm = (t) =>
-  t.page.evaluate(() => {
-    const d = new Date();
+// The local time of the page's clock (or of the moment `at`) as the sync line shows it.
+export const pageClockHm = (t, at) =>
+  t.page.evaluate((ms) => {
+    const d = ms === null ? new Date() : new Date(ms);
     return `${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
-  });
+  }, at ?? null);
