@@ -108,12 +108,21 @@ TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
 }
 
 TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {
-    build_hud();
-    sim::finish_load("vdr-ops-hud", "about:blank");
-    sim::clear_ops();
-    vdr::platform::eval_in_window({&sim::app(), "vdr-ops-hud"}, kShellOn);
-    EXPECT_TRUE(evals().empty());
-    EXPECT_EQ(sim::ops_of("eval_refused").size(), 1u);
+    // A window with no page check of its own, so the foreign document stays.
+    sim::set_auto_load(false);
+    vdr::platform::WindowOptions o;
+    o.label = "probe";
+    o.page = "ops-hud.html";
+    ASSERT_TRUE(vdr::platform::build_window(sim::app(), o).ok());
+    for (const char* url : {"about:blank", "https://elsewhere.example/", "vdr://app/ops-hud.html"}) {
+        SCOPED_TRACE(url);
+        sim::finish_load("probe", url);
+        sim::clear_ops();
+        vdr::platform::eval_in_window({&sim::app(), "probe"}, kShellOn);
+        const bool ours = std::string_view(url).starts_with("vdr://app/");
+        EXPECT_EQ(evals().size(), ours ? 1u : 0u);
+        EXPECT_EQ(sim::ops_of("eval_refused").size(), ours ? 0u : 1u);
+    }
 }
 
 TEST_F(HudPage, OurPageIsKeptAndShownWhileTheHudIsWanted) {
