@@ -14,6 +14,7 @@
 //   for the main thread's answer.
 // - build_window runs on the main thread only.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -104,6 +105,9 @@ void window_set_always_on_top(const Window& w, bool on);
 void window_set_ignore_cursor_events(const Window& w, bool ignore);
 void window_set_size(const Window& w, double logical_width, double logical_height);
 void window_set_position(const Window& w, std::int32_t physical_x, std::int32_t physical_y);
+// Loads a page of the embedded files (e.g. "ops-hud.html") into the window, from
+// the native side: it works whatever document the window holds now.
+void window_load_page(const Window& w, std::string_view page);
 
 // ---- window getters ----
 Result<bool> window_is_visible(const Window& w);
@@ -126,6 +130,9 @@ void emit_to_all(App& app, std::string_view event, const Json& payload);
 // the event loop has ended.
 bool post_to_main_thread(App& app, std::function<void(App&)> task);
 bool on_main_thread(App& app);
+// Runs the task on the main thread once `delay` has passed (a timer of the event
+// loop: no thread sleeps for it); false (task dropped) once the loop has ended.
+bool post_to_main_thread_after(App& app, std::chrono::milliseconds delay, std::function<void(App&)> task);
 
 // ---- application ----
 void exit_app(App& app, int code);

@@ -64,7 +64,8 @@ bool send_key(Key key, bool press);
 // ---- screen ----
 // The primary monitor in physical pixels.
 Rect primary_screen();
-// The system DPI (Xft.dpi); 0 when it is not set.
+// The system DPI (Xft.dpi) as the run started with it, the one value that the
+// layer and the placement both use; 0 when it is not set.
 std::uint32_t system_dpi();
 
 }  // namespace vdr::native

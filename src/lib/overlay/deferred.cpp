@@ -1,45 +1,55 @@
 #include "lib/overlay/deferred.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/threads.hpp"
+#include <memory>
 
 namespace vdr::overlay {
 
-void spawn_or_abort(std::function<void()> body) {
-    if (platform::spawn_thread(std::move(body))) return;
-    std::fputs("failed to spawn thread\n", stderr);
-    std::abort();
+std::function<bool()> still_shown_since(const RequestGeneration& generation) {
+    return [&generation, at = generation.current()] { return generation.is_current(at); };
 }
 
 void post_later(platform::App& app, std::chrono::milliseconds delay, std::function<bool()> still_wanted,
                 std::function<void(platform::App&)> task) {
-    platform::App* handle = &app;
-    spawn_or_abort([handle, delay, still_wanted = std::move(still_wanted), task = std::move(task)]() mutable {
-        platform::sleep_for(delay);
-        if (!still_wanted()) return;
-        (void)platform::post_to_main_thread(
-            *handle, [still_wanted = std::move(still_wanted), task = std::move(task)](platform::App& a) {
-                if (still_wanted()) task(a);
-            });
+    (void)platform::post_to_main_thread_after(
+        app, delay, [still_wanted = std::move(still_wanted), task = std::move(task)](platform::App& a) {
+            if (still_wanted()) task(a);
+        });
+}
+
+void post_at_each(platform::App& app, std::initializer_list<std::chrono::milliseconds> delays,
+                  const std::function<bool()>& still_wanted, const std::function<void(platform::App&)>& task) {
+    for (auto delay : delays) post_later(app, delay, still_wanted, task);
+}
+
+namespace {
+
+struct WindowWait {
+    std::string label;
+    int rounds_left;
+    std::chrono::milliseconds pause;
+    std::function<void(platform::App&, const platform::Window&)> found;
+    std::function<void(platform::App&)> missing;
+};
+
+void look(platform::App& app, std::shared_ptr<WindowWait> wait) {
+    if (auto w = platform::get_window(app, wait->label)) {
+        wait->found(app, *w);
+        return;
+    }
+    const bool last = --wait->rounds_left <= 0;
+    (void)platform::post_to_main_thread_after(app, wait->pause, [wait, last](platform::App& a) {
+        if (last) wait->missing(a);
+        else look(a, wait);
     });
 }
 
-std::optional<platform::Window> wait_for_window(platform::App& app, std::string_view label, int rounds,
-                                                std::chrono::milliseconds pause) {
-    for (int i = 0; i < rounds; ++i) {
-        if (auto w = platform::get_window(app, label)) return w;
-        platform::sleep_for(pause);
-    }
-    return std::nullopt;
-}
+}  // namespace
 
-void wait_until_gone(platform::App& app, std::string_view label, int rounds, std::chrono::milliseconds pause) {
-    for (int i = 0; i < rounds; ++i) {
-        if (!platform::get_window(app, label)) return;
-        platform::sleep_for(pause);
-    }
+void wait_for_window(platform::App& app, std::string label, int rounds, std::chrono::milliseconds pause,
+                     std::function<void(platform::App&, const platform::Window&)> found,
+                     std::function<void(platform::App&)> missing) {
+    look(app, std::make_shared<WindowWait>(
+                  WindowWait{std::move(label), rounds, pause, std::move(found), std::move(missing)}));
 }
 
 }  // namespace vdr::overlay

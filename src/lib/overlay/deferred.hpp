@@ -1,36 +1,36 @@
 #pragma once
-// Delayed work of the overlay side. Window and native calls happen on the main
-// thread only: a delayed step sleeps on a short-lived thread of its own, then
-// posts its work to the main thread. Nothing joins, cancels or counts these
-// threads; a step that must not outlive a later request tests its condition
-// (normally a RequestGeneration) when it wakes and again when its task runs.
+// Delayed work of the overlay side: timers of the layer on the main thread, so no
+// thread sleeps and no main-thread function waits. A step that must not outlive
+// a later hide tests its condition (normally a RequestGeneration) when it runs.
 #include <chrono>
 #include <functional>
-#include <optional>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
+#include "lib/overlay/state.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
 
 using namespace std::chrono_literals;
 
-// Starts a detached thread; a thread that cannot be started ends the process
-// with "failed to spawn thread".
-void spawn_or_abort(std::function<void()> body);
+// True until the overlay's next hide or teardown.
+std::function<bool()> still_shown_since(const RequestGeneration& generation);
 
-// After `delay`, posts `task` to the main thread when `still_wanted` holds; the
-// task runs only when it still holds then. A failed post drops the task.
+// After `delay`, runs `task` on the main thread when `still_wanted` holds then.
 void post_later(platform::App& app, std::chrono::milliseconds delay, std::function<bool()> still_wanted,
                 std::function<void(platform::App&)> task);
 
-// Looks the label up at most `rounds` times, sleeping `pause` after every miss
-// (the last one included); on the calling thread.
-std::optional<platform::Window> wait_for_window(platform::App& app, std::string_view label, int rounds,
-                                                std::chrono::milliseconds pause);
+// The same step at each delay, all counted from now.
+void post_at_each(platform::App& app, std::initializer_list<std::chrono::milliseconds> delays,
+                  const std::function<bool()>& still_wanted, const std::function<void(platform::App&)>& task);
 
-// Waits until the label is gone: at most `rounds` looks, `pause` after each one
-// that still finds it.
-void wait_until_gone(platform::App& app, std::string_view label, int rounds, std::chrono::milliseconds pause);
+// Looks the label up now and then after every `pause`, at most `rounds` times;
+// `found` runs with the window at the first hit, `missing` one pause after the
+// last miss. Each retry is a timer, so the main thread keeps running meanwhile.
+void wait_for_window(platform::App& app, std::string label, int rounds, std::chrono::milliseconds pause,
+                     std::function<void(platform::App&, const platform::Window&)> found,
+                     std::function<void(platform::App&)> missing);
 
 }  // namespace vdr::overlay

@@ -1,9 +1,8 @@
 #include "lib/overlay/native_helpers.hpp"
 
 #include <algorithm>
-#include <map>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/state.hpp"
@@ -18,22 +17,19 @@ namespace {
 constexpr std::int32_t kMinWidth = 50;
 constexpr std::int32_t kMinHeight = 40;
 
-// Hidden, and kept topmost for when it is shown again.
+}  // namespace
+
 bool hide_native_handle(WindowId w) {
     native::window_hide(w);
     native::window_set_topmost(w, true);
     return !native::window_is_visible(w);
 }
 
-// While the HUD's text input is open, no window is made non-activating, so the
-// HUD can keep the keyboard; the flag is read at each call.
 void apply_noactivate_rule(WindowId w) {
     if (HUD_TEXT_INPUT.load()) return;
     if (!native::window_has_noactivate(w)) native::window_set_noactivate(w, true);
     native::window_set_topmost(w, true);
 }
-
-}  // namespace
 
 std::vector<WindowId> collect_own_windows_by_title(std::string_view title) {
     native::Session session;
@@ -66,9 +62,9 @@ void sort_largest_first(std::vector<WindowId>& windows) {
 
 std::string native_window_title(const platform::Window& window) {
     auto title = platform::window_title(window);
-    if (!title) return std::string(kOpsHudTitle);
+    if (!title) return std::string(kOpsHudWindow.title);
     std::string trimmed(platform::trim(title.value()));
-    return trimmed.empty() ? std::string(kOpsHudTitle) : trimmed;
+    return trimmed.empty() ? std::string(kOpsHudWindow.title) : trimmed;
 }
 
 std::optional<WindowId> own_window_handle(const platform::Window& window) {
@@ -129,49 +125,6 @@ bool native_make_noactivate(std::string_view title) {
     auto found = collect_own_windows_by_title(title);
     for (WindowId w : found) apply_noactivate_rule(w);
     return !found.empty();
-}
-
-void native_set_hud_text_input(bool on) {
-    HUD_TEXT_INPUT.store(on);
-    native::Session session;
-    for (WindowId w : collect_own_windows_by_title(kOpsHudTitle)) {
-        if (!on) {
-            apply_noactivate_rule(w);
-            continue;
-        }
-        if (native::window_has_noactivate(w)) native::window_set_noactivate(w, false);
-        native::window_set_topmost(w, true);
-        native::window_show(w);
-        (void)native::set_foreground_window(w);
-    }
-}
-
-void native_hide_hud_windows() {
-    native::Session session;
-    for (WindowId w : collect_own_windows_by_title(kOpsHudTitle)) hide_native_handle(w);
-}
-
-void native_destroy_hud_windows(platform::App& app) {
-    native::Session session;
-    auto found = collect_own_windows_by_title(kOpsHudTitle);
-    if (found.empty()) return;
-    std::map<WindowId, platform::Window> layer_windows;
-    for (const auto& label : platform::window_labels(app)) {
-        platform::Window w{&app, label};
-        if (auto handle = platform::window_native_handle(w)) layer_windows.emplace(handle.value(), w);
-    }
-    for (WindowId id : found) {
-        native::window_hide(id);
-        if (auto it = layer_windows.find(id); it != layer_windows.end()) platform::window_close(it->second);
-    }
-}
-
-std::optional<native::Rect> crafting_window_rect() {
-    native::Session session;
-    auto found = collect_own_windows_by_title("Crafting Recipes");
-    if (found.empty()) return std::nullopt;
-    sort_largest_first(found);
-    return native::window_rect(found.front());
 }
 
 void native_place_later(platform::App& app, std::string title, DeferredPlacementJob job, bool make_noactivate,

@@ -15,8 +15,6 @@
 
 namespace vdr::overlay {
 
-inline constexpr std::string_view kOpsHudTitle = "Ops HUD";
-
 // Windows of this process with exactly this title whose outer rectangle is more
 // than 50 x 40 pixels, in the desktop's order (topmost first).
 std::vector<native::WindowId> collect_own_windows_by_title(std::string_view title);
@@ -24,6 +22,12 @@ std::vector<native::WindowId> collect_own_windows_by_title(std::string_view titl
 std::int32_t window_area(native::WindowId w);
 // Largest first; windows of equal area in the reverse of their given order.
 void sort_largest_first(std::vector<native::WindowId>& windows);
+
+// Hidden, and kept topmost for when it is shown again; true when it is hidden.
+bool hide_native_handle(native::WindowId w);
+// Non-activating and topmost, unless the HUD's text input is open (read at each
+// call), so the HUD can keep the keyboard.
+void apply_noactivate_rule(native::WindowId w);
 
 // The window's title, trimmed; "Ops HUD" when it cannot be read or is blank.
 std::string native_window_title(const platform::Window& window);
@@ -37,15 +41,6 @@ bool native_show_window(const platform::Window& window);
 bool native_place_window(std::string_view title, const native::Rect& rect);
 // True when at least one window of the title exists.
 bool native_make_noactivate(std::string_view title);
-// Stores the flag first, then lets the "Ops HUD" windows take the keyboard and
-// brings them forward, or makes them non-activating again.
-void native_set_hud_text_input(bool on);
-// Hides every "Ops HUD" window, then closes those of the windowing layer through
-// it: toolkit windows are never destroyed behind the toolkit's back.
-void native_destroy_hud_windows(platform::App& app);
-// The screen rectangle of the largest "Crafting Recipes" window, shown or not.
-std::optional<native::Rect> crafting_window_rect();
-
 // One delayed native placement: its delay and the rectangle fixed at its start.
 struct DeferredPlacementJob {
     std::uint64_t delay_ms = 0;

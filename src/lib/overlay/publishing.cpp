@@ -37,10 +37,10 @@ void publish_overlay_state(const platform::Window& window, std::string_view last
     if (auto script = publish_script(last, apply, status)) platform::eval_in_window(window, std::move(*script));
 }
 
-void publish_to_overlay(platform::App& app, const platform::Window& window, const OverlayChannel& channel,
+void publish_to_overlay(platform::App& app, const platform::Window& window, const OverlayWindow& overlay,
                         const Json& status) {
-    platform::emit_to_window(app, window.label, channel.event, status);
-    publish_overlay_state(window, channel.last, channel.apply, status);
+    platform::emit_to_window(app, window.label, overlay.event, status);
+    publish_overlay_state(window, overlay.last, overlay.apply, status);
 }
 
 std::string replay_script(std::string_view last, std::string_view apply) {
@@ -49,8 +49,8 @@ std::string replay_script(std::string_view last, std::string_view apply) {
            ");}})();";
 }
 
-platform::PageLoadHandler replay_published_state_on_load(const OverlayChannel& channel) {
-    return [script = replay_script(channel.last, channel.apply)](platform::App&, const platform::Window& w,
+platform::PageLoadHandler replay_published_state_on_load(const OverlayWindow& overlay) {
+    return [script = replay_script(overlay.last, overlay.apply)](platform::App&, const platform::Window& w,
                                                                    platform::PageLoadPhase phase, const std::string&) {
         if (phase == platform::PageLoadPhase::Finished) platform::eval_in_window(w, script);
     };

@@ -22,9 +22,10 @@ inline std::atomic<bool> MAP_VISIBLE{false};
 inline std::atomic<bool> CRAFTING_TRACKED_VISIBLE{false};
 inline std::atomic<bool> LAYOUT_ACTIVE{false};
 
-// Show and hide requests of one overlay, counted. Delayed work remembers the
-// count it was started under and does nothing once a later request came, so a
-// hide that follows a show always wins over the show's pending steps.
+// The hides and teardowns of one overlay, counted. Delayed work remembers the
+// count it was started under and does nothing once a hide came, so a hide that
+// follows a show always wins over the show's pending steps, while a later show
+// keeps every step of an earlier one.
 class RequestGeneration {
 public:
     std::uint64_t bump() { return ++count_; }

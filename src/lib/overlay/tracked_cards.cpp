@@ -5,7 +5,10 @@
 
 #include <vdr_config.hpp>
 
+#include "lib/overlay/crafting/window.hpp"
+#include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/window.hpp"
 #include "platform/files.hpp"
 #include "platform/folders.hpp"
 #include "platform/text.hpp"
@@ -40,8 +43,8 @@ std::string crafting_tracked_json() {
 void broadcast_crafting_tracked(platform::App& app, const std::string& text) {
     const platform::Json payload = text;
     platform::emit_to_all(app, "vdr-crafting-tracked-data", payload);
-    for (const char* label : {"vdr-ops-hud", "vdr-ops-crafting", "vdr-ops-crafting-tracked"})
-        platform::emit_to_window(app, label, "vdr-crafting-tracked-data", payload);
+    for (const OverlayWindow* w : {&kOpsHudWindow, &kRecipeWindow, &kTrackerWindow})
+        platform::emit_to_window(app, w->label, "vdr-crafting-tracked-data", payload);
 }
 
 Status persist_crafting_tracked(const std::string& text) {

@@ -82,8 +82,6 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
     app->context = std::move(context);
     app->main_thread = std::this_thread::get_id();
     app->web_context = web_context.value();
-    // Read once, so that every window of the run gets the same scale.
-    app->dpi = native::system_dpi();
     return app;
 }
 

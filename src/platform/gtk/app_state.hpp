@@ -60,7 +60,6 @@ struct App {
     AppContext context;
     std::thread::id main_thread;
     WebKitWebContext* web_context = nullptr;
-    std::uint32_t dpi = 0;  // the system DPI (Xft.dpi) as it was at start; 0 when unset
     std::map<std::string, std::unique_ptr<gtk::WindowRecord>, std::less<>> windows;
     std::uint64_t next_window_serial = 1;
     gtk::TaskQueue queue;

@@ -1,5 +1,8 @@
 // Tasks for the main thread. Our own queue keeps them in arrival order; one GLib
 // source on the default main context drains it, attached when the queue fills.
+// A delayed task is a GLib timeout of its own on the same context.
+#include <algorithm>
+
 #include "platform/gtk/app_state.hpp"
 
 namespace vdr::platform {
@@ -48,6 +51,41 @@ bool post_to_main_thread(App& app, std::function<void(App&)> task) {
 }
 
 bool on_main_thread(App& app) { return std::this_thread::get_id() == app.main_thread; }
+
+namespace {
+
+struct TimedTask {
+    App* app;
+    std::function<void(App&)> task;
+};
+
+gboolean run_timed_task(gpointer data) {
+    auto* timed = static_cast<TimedTask*>(data);
+    bool ended;
+    {
+        std::lock_guard lock(timed->app->queue.mutex);
+        ended = timed->app->queue.ended;
+    }
+    if (!ended) timed->task(*timed->app);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool post_to_main_thread_after(App& app, std::chrono::milliseconds delay, std::function<void(App&)> task) {
+    {
+        std::lock_guard lock(app.queue.mutex);
+        if (app.queue.ended) return false;
+    }
+    const auto ms = delay.count() < 0 ? 0 : delay.count();
+    GSource* source = g_timeout_source_new(static_cast<guint>(std::min<std::int64_t>(ms, G_MAXUINT)));
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, run_timed_task, new TimedTask{&app, std::move(task)},
+                          [](gpointer data) { delete static_cast<TimedTask*>(data); });
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+    return true;
+}
 
 }  // namespace vdr::platform
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gtk/app_state.hpp"
+#include "platform/native.hpp"
 
 namespace vdr::platform::gtk {
 
@@ -12,10 +13,12 @@ constexpr double kReferenceDpi = 96.0;
 
 }  // namespace
 
-double logical_scale(const App& app, int gdk_scale) {
+double logical_scale(const App&, int gdk_scale) {
+    // The same reading as the overlay placement's screen model.
+    const std::uint32_t dpi = native::system_dpi();
     // A display that only GDK_SCALE scales keeps GDK's meaning of a logical pixel.
-    if (app.dpi == 0) return std::max(1, gdk_scale);
-    return app.dpi / kReferenceDpi;
+    if (dpi == 0) return std::max(1, gdk_scale);
+    return dpi / kReferenceDpi;
 }
 
 void settle_font_resolution() {

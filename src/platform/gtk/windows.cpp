@@ -261,6 +261,10 @@ void window_close(const Window& w) {
     window_op(w, [](gtk::WindowRecord& r) { gtk_widget_destroy(GTK_WIDGET(r.window)); });
 }
 
+void window_load_page(const Window& w, std::string_view page) {
+    window_op(w, [url = app_page_url(page)](gtk::WindowRecord& r) { webkit_web_view_load_uri(r.view, url.c_str()); });
+}
+
 void window_unminimize(const Window& w) {
     window_op(w, [](gtk::WindowRecord& r) { gtk_window_deiconify(r.window); });
 }

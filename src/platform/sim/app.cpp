@@ -86,6 +86,7 @@ void stop() {
         s->running++;
     }
     s->sleepers.clear();
+    s->timers.clear();
     s->cv.notify_all();
     s->cv.wait(lk, [&] { return s->running <= 0; });
     s->queue.clear();
@@ -250,6 +251,7 @@ Result<Window> build_window(App& app, const WindowOptions& options) {
         if (s->failing_builds.count(options.label)) return fail("the window " + options.label + " could not be built");
         sim::SimWindow w;
         w.options = options;
+        w.url = url;  // the requested address until a load says otherwise
         sim::FakeWindow f;
         f.pid = sim::kOwnPid;
         f.title = options.title;
@@ -413,8 +415,21 @@ std::optional<Monitor> app_primary_monitor(App&) {
 std::vector<Monitor> app_available_monitors(App& app) { return {*app_primary_monitor(app)}; }
 
 void eval_in_window(const Window& w, std::string script) {
-    sim::with_window(w, [l = w.label, script = std::move(script)](State& s, sim::SimWindow&) {
-        sim::record_locked(s, "eval", l, script);
+    sim::with_window(w, [l = w.label, script = std::move(script)](State& s, sim::SimWindow& sw) {
+        // As on the desktop: a loaded document off our origin (about:blank too)
+        // takes no script; one still loading gets it once loaded.
+        const bool refused = sw.loaded && !is_app_origin(sw.url);
+        sim::record_locked(s, refused ? "eval_refused" : "eval", l, script);
+    });
+}
+
+void window_load_page(const Window& w, std::string_view page) {
+    sim::with_window(w, [l = w.label, url = app_page_url(page)](State& s, sim::SimWindow& sw) {
+        // The requested address is the window's at once, as WebKit reports it.
+        sw.url = url;
+        sw.loaded = false;
+        sim::record_locked(s, "load_page", l, url);
+        s.queue.push_back([l, url] { sim::run_load(l, url); });
     });
 }
 
@@ -442,6 +457,11 @@ bool post_to_main_thread(App&, std::function<void(App&)> task) {
 }
 
 bool on_main_thread(App&) { return sim::on_main(*state()); }
+
+bool post_to_main_thread_after(App&, std::chrono::milliseconds delay, std::function<void(App&)> task) {
+    const auto ms = delay.count() < 0 ? 0 : static_cast<std::uint64_t>(delay.count());
+    return sim::add_timer(ms, [task = std::move(task)] { task(state()->app); });
+}
 
 void exit_app(App&, int code) {
     sim::on_main_thread_do([code] {

@@ -88,21 +88,46 @@ static void settle(State& s, bool run_queue) {
     }
 }
 
+bool add_timer(std::uint64_t ms, std::function<void()> fn) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    if (s->ended) return false;
+    s->timers.push_back(Timer{s->now + ms, ++s->sleep_seq, std::move(fn)});
+    return true;
+}
+
+// Wakes sleepers and fires timers in time order (start order for equal times);
+// a fired timer's task joins the main queue, which runs only when allowed.
 static void advance_to(State& s, std::uint64_t target, bool run_queue) {
+    auto earlier = [](std::uint64_t wake_a, std::uint64_t seq_a, std::uint64_t wake_b, std::uint64_t seq_b) {
+        return wake_a != wake_b ? wake_a < wake_b : seq_a < seq_b;
+    };
     for (;;) {
         settle(s, run_queue);
         std::unique_lock<std::mutex> lk(s.m);
-        auto due = std::min_element(s.sleepers.begin(), s.sleepers.end(), [](auto* a, auto* b) {
-            return a->wake != b->wake ? a->wake < b->wake : a->seq < b->seq;
+        auto sleeper = std::min_element(s.sleepers.begin(), s.sleepers.end(), [&](auto* a, auto* b) {
+            return earlier(a->wake, a->seq, b->wake, b->seq);
         });
-        if (due == s.sleepers.end() || (*due)->wake > target) {
+        auto timer = std::min_element(s.timers.begin(), s.timers.end(), [&](auto& a, auto& b) {
+            return earlier(a.wake, a.seq, b.wake, b.seq);
+        });
+        const bool has_sleeper = sleeper != s.sleepers.end() && (*sleeper)->wake <= target;
+        const bool has_timer = timer != s.timers.end() && timer->wake <= target;
+        if (!has_sleeper && !has_timer) {
             s.now = std::max(s.now, target);
             lk.unlock();
             settle(s, run_queue);
             return;
         }
-        Sleeper* next = *due;
-        s.sleepers.erase(due);
+        if (has_timer && (!has_sleeper || earlier(timer->wake, timer->seq, (*sleeper)->wake, (*sleeper)->seq))) {
+            s.now = std::max(s.now, timer->wake);
+            s.queue.push_back(std::move(timer->task));
+            s.timers.erase(timer);
+            s.cv.notify_all();
+            continue;
+        }
+        Sleeper* next = *sleeper;
+        s.sleepers.erase(sleeper);
         s.now = std::max(s.now, next->wake);
         next->released = true;
         s.running++;

@@ -20,7 +20,8 @@ using platform::Json;
 
 // One recorded operation: kind ("build", "show", "hide", "close", "eval", "emit",
 // "emit_all", "size", "position", "focus", "always_on_top", "ignore_cursor",
-// "unminimize", "exit", "tray", "open_url", "native_place", ...), the window label
+// "unminimize", "exit", "tray", "open_url", "native_place", "load_page", and
+// "eval_refused" for a script that a loaded foreign document refused, ...), the window label
 // or native title it concerned, and its detail (script, event name, payload text,
 // coordinates).
 struct Op {
@@ -62,8 +63,8 @@ platform::App& app();
 
 // Runs every queued main-thread task, including those queued meanwhile.
 void pump();
-// Moves the virtual clock forward, waking sleepers in time order and running
-// the main-thread queue after each step, until nothing is runnable.
+// Moves the virtual clock forward, waking sleepers and firing timers in time
+// order and running the main-thread queue after each step, until nothing is runnable.
 void advance(std::uint64_t ms);
 std::uint64_t now();
 

@@ -38,6 +38,13 @@ struct Sleeper {
     bool released = false;
 };
 
+// A task for the main thread, queued once the virtual clock reaches `wake`.
+struct Timer {
+    std::uint64_t wake = 0;
+    std::uint64_t seq = 0;
+    std::function<void()> task;
+};
+
 struct State {
     std::mutex m;
     std::condition_variable cv;
@@ -50,6 +57,7 @@ struct State {
     int waiting_main = 0;  // of those, threads waiting for a main-thread answer
     std::uint64_t sleep_seq = 0;
     std::vector<Sleeper*> sleepers;
+    std::vector<Timer> timers;
     std::deque<std::function<void()>> queue;
 
     // the layer
@@ -91,6 +99,9 @@ void record(const std::string& kind, const std::string& target, const std::strin
 void on_main_thread_do(std::function<void()> fn);
 // Runs fn on the main thread and waits for it; false when the loop has ended.
 bool on_main_thread_wait(std::function<void()> fn);
+
+// Queues fn as a timer `ms` from now on the virtual clock; false once ended.
+bool add_timer(std::uint64_t ms, std::function<void()> fn);
 
 // Fake-desktop helpers used under the lock.
 native::WindowId add_fake_locked(State& s, FakeWindow w);

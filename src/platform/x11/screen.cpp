@@ -46,7 +46,9 @@ Rect primary_screen() {
     return Rect{0, 0, DisplayWidth(c->display, screen), DisplayHeight(c->display, screen)};
 }
 
-std::uint32_t system_dpi() {
+namespace {
+
+std::uint32_t read_system_dpi() {
     x11::DisplayUse c;
     if (!c) return 0;
     // The resources as the server held them when this connection was opened.
@@ -66,6 +68,15 @@ std::uint32_t system_dpi() {
             dpi = static_cast<std::uint32_t>(std::lround(parsed));
     }
     XrmDestroyDatabase(db);
+    return dpi;
+}
+
+}  // namespace
+
+std::uint32_t system_dpi() {
+    // Read once for the whole run: the layer's window scale and the overlay
+    // placement must agree, and a window built at one scale keeps it.
+    static const std::uint32_t dpi = read_system_dpi();
     return dpi;
 }
 

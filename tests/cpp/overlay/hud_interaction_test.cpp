@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/overlay/commands.hpp"
-#include "lib/overlay/hud.hpp"
-#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/placement.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {

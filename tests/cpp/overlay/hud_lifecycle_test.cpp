@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "lib/overlay/commands.hpp"
-#include "lib/overlay/hud.hpp"
+#include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/test_hooks.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "overlay_fixture.hpp"
 
@@ -38,7 +39,7 @@ struct HudLifecycle : vdr::testing::OverlayTest {
             if (op.detail.rfind(detail_start, 0) == 0) out.push_back(op.at_ms - t0);
         return out;
     }
-    bool hud_exists() { return vdr::platform::get_window(app(), kOpsHudLabel).has_value(); }
+    bool hud_exists() { return vdr::platform::get_window(app(), kOpsHudWindow.label).has_value(); }
     bool logged(const std::string& line) {
         auto lines = log_lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -212,6 +213,38 @@ TEST_F(HudLifecycle, AHideSoonAfterAShowWins) {
     EXPECT_FALSE(hud_exists());
 }
 
+TEST_F(HudLifecycle, ASecondShowKeepsEveryScheduledStepOfTheFirst) {
+    publish(shown());
+    sim::advance(60);
+    publish(shown({{"opacity", 50}}));
+    sim::advance(5000);
+    EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
+    EXPECT_EQ(times_of("eval", kForcedReadyStart),
+              (std::vector<std::uint64_t>{40, 40, 540, 540, 1540, 1540, 3040, 3040}));
+    const auto shows = times_of("show");
+    for (std::uint64_t at : {140u, 390u, 940u})
+        EXPECT_NE(std::find(shows.begin(), shows.end(), at), shows.end()) << at;
+    EXPECT_EQ(ops_of_kinds({"emit"}).size(), 2u);
+}
+
+TEST_F(HudLifecycle, TheHudRectangleIsRememberedOnlyWhenTheNativePlacementPlacedIt) {
+    // A HUD whose native window cannot be found by its title is not placed.
+    vdr::platform::WindowOptions o;
+    o.label = "vdr-ops-hud";
+    o.page = "ops-hud.html";
+    o.title = "not the HUD title";
+    ASSERT_TRUE(vdr::platform::build_window(app(), o).ok());
+    HUD_VISIBLE.store(true);
+    const vdr::platform::Window hud{&app(), "vdr-ops-hud"};
+    show_hud_shell_and_place(hud, "top-left", false, 1.0);
+    EXPECT_FALSE(LastHudRect.read(std::nullopt).has_value());
+    // So the next show with the same rectangle resizes and tries again.
+    sim::clear_ops();
+    show_hud_shell_and_place(hud, "top-left", false, 1.0);
+    EXPECT_EQ(sim::ops_of("size").size(), 1u);
+}
+
 TEST_F(HudLifecycle, TheForceLatchRefusesHides) {
     HUD_FORCE_LATCH.store(true);
     publish(shown());
@@ -231,13 +264,19 @@ TEST_F(HudLifecycle, TheForceLatchRefusesHides) {
 TEST_F(HudLifecycle, AFailedBuildIsLoggedAndClearsTheInFlightFlag) {
     sim::fail_builds("vdr-ops-hud", true);
     publish(shown());
-    sim::advance(40);  // the hand-over then waits 100 x 100 ms on the main thread
+    sim::advance(40);
     EXPECT_FALSE(HUD_CREATE_IN_FLIGHT.load());
     EXPECT_FALSE(hud_exists());
-    auto lines = log_lines();
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-              (std::vector<std::string>{"create: build_window FAILED", "show: ops_hud_missing after wait"}));
-    EXPECT_EQ(sim::now() - t0, 40u + 100u * 100u);
+    EXPECT_EQ(log_lines().back(), "create: build_window FAILED");
+    // The hand-over then looks 100 times, 100 ms apart, on timers: the main thread
+    // keeps running other tasks meanwhile.
+    bool ran = false;
+    ASSERT_TRUE(vdr::platform::post_to_main_thread(app(), [&](App&) { ran = true; }));
+    sim::advance(100 * 100 - 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(log_lines().back(), "create: build_window FAILED");
+    sim::advance(1);
+    EXPECT_EQ(log_lines().back(), "show: ops_hud_missing after wait");
     EXPECT_TRUE(sim::ops_of("emit").empty());
 
     sim::fail_builds("vdr-ops-hud", false);
@@ -270,8 +309,9 @@ TEST_F(HudLifecycle, ALoserOfTheBuildClaimWaitsForTheOtherBuilder) {
 TEST_F(HudLifecycle, ALoserWhoseBuilderNeverFinishesGivesUpAfterBothWaits) {
     test_hooks::before_hud_build_claim = [] { HUD_CREATE_IN_FLIGHT.store(true); };
     publish(shown());
-    sim::advance(40);
-    EXPECT_EQ(sim::now() - t0, 40u + 2u * 100u * 100u);
+    sim::advance(40 + 2 * 100 * 100 - 1);
+    EXPECT_EQ(log_lines().back(), "create: wait for in-flight create TIMED OUT");
+    sim::advance(1);
     auto lines = log_lines();
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
               (std::vector<std::string>{"create: already creating \u2014 waiting",

@@ -1,14 +1,12 @@
-// The HUD page check on page loads and timed re-checks, the embedded page copy
-// and the ready flag file.
+// The HUD page check on page loads and timed re-checks, and the ready flag file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "lib/overlay/commands.hpp"
-#include "lib/overlay/embedded_hud_page.hpp"
-#include "lib/overlay/hud.hpp"
-#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"
 
@@ -52,43 +50,24 @@ struct HudPage : vdr::testing::OverlayTest {
         for (auto& op : sim::ops_of("eval")) out.push_back(op.detail);
         return out;
     }
-    std::string write_script() {
-        return "(function(){ try { document.open(); document.write(" + *json_string_literal(embedded_hud_page()) +
-               "); document.close(); } catch (e) { console.error(e); } })();";
-    }
 };
 
 TEST(HudPageCheck, OnlyOurOwnPageIsKept) {
-    struct Case { const char* url; HudPageCheck want; };
+    struct Case { const char* url; bool ours; };
     const Case cases[] = {
-        {"vdr://app/ops-hud.html", HudPageCheck::Ours},
-        {"vdr://app/ops-hud.html?v=2#top", HudPageCheck::Ours},
-        {"", HudPageCheck::WriteEmbedded},
-        {"about:blank", HudPageCheck::WriteEmbedded},
-        {"about:blank#ops-hud", HudPageCheck::WriteEmbedded},
-        {"vdr://app/index.html?ops-hud.html", HudPageCheck::LoadOurs},
-        {"vdr://app/index.html", HudPageCheck::LoadOurs},
-        {"vdr://app/x/ops-hud.html", HudPageCheck::LoadOurs},
-        {"vdr://app.evil/ops-hud.html", HudPageCheck::LoadOurs},
-        {"https://example.com/ops-hud.html", HudPageCheck::LoadOurs},
-        {"about:srcdoc", HudPageCheck::LoadOurs},
+        {"vdr://app/ops-hud.html", true},
+        {"vdr://app/ops-hud.html?v=2#top", true},
+        {"", false},
+        {"about:blank", false},
+        {"about:blank#ops-hud", false},
+        {"vdr://app/index.html?ops-hud.html", false},
+        {"vdr://app/index.html", false},
+        {"vdr://app/x/ops-hud.html", false},
+        {"vdr://app.evil/ops-hud.html", false},
+        {"https://example.com/ops-hud.html", false},
+        {"about:srcdoc", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(check_hud_page(c.url), c.want) << c.url;
-}
-
-TEST(EmbeddedHudPage, IsTheBuiltPageWithEveryLineEndedByCrLf) {
-    const std::filesystem::path built = VDR_HUD_PAGE_BUILT;
-    const std::filesystem::path source = VDR_HUD_PAGE_SOURCE;
-    std::string page = vdr::testing::read_file(std::filesystem::exists(built) ? built : source);
-    ASSERT_FALSE(page.empty());
-    std::string expected;
-    for (size_t i = 0; i < page.size(); ++i) {
-        if (page[i] == '\r' && i + 1 < page.size() && page[i + 1] == '\n') continue;
-        if (page[i] == '\n') expected += '\r';
-        expected += page[i];
-    }
-    if (expected.size() < 2 || expected.substr(expected.size() - 2) != "\r\n") expected += "\r\n";
-    EXPECT_EQ(std::string(embedded_hud_page()), expected);
+    for (const auto& c : cases) EXPECT_EQ(is_our_hud_page(c.url), c.ours) << c.url;
 }
 
 TEST_F(HudPage, AStartedLoadDoesNothing) {
@@ -98,27 +77,52 @@ TEST_F(HudPage, AStartedLoadDoesNothing) {
     EXPECT_TRUE(log_lines().empty());
 }
 
-TEST_F(HudPage, ABlankPageGetsTheEmbeddedCopyThenTheReadyScriptThenIsHidden) {
+TEST_F(HudPage, ABlankPageGetsOurPageLoadedNativelyThenIsHidden) {
     build_hud();
     sim::finish_load("vdr-ops-hud", "about:blank");
-    EXPECT_EQ(evals(), (std::vector<std::string>{write_script(), kReadyScript}));
-    EXPECT_NE(write_script().find("\\r\\n"), std::string::npos);
-    EXPECT_EQ(ops_of_kinds({"native_hide", "hide"}),
-              (std::vector<std::string>{"native_hide Ops HUD", "hide vdr-ops-hud"}));
+    // A blank document takes no script: our page is loaded into the window from
+    // the native side, and no ready script is sent to the blank one.
+    EXPECT_TRUE(evals().empty());
+    EXPECT_EQ(ops_of_kinds({"load_page", "native_hide", "hide"}),
+              (std::vector<std::string>{"load_page vdr-ops-hud vdr://app/ops-hud.html", "native_hide Ops HUD",
+                                        "hide vdr-ops-hud"}));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"ops hud page load finished url=about:blank",
-                                                     "inject: document.write ops-hud.html"}));
+                                                     "inject: load ops-hud.html"}));
+    // Our page's load then runs the ready script there.
+    sim::clear_ops();
+    sim::pump();
+    EXPECT_EQ(evals(), (std::vector<std::string>{kReadyScript}));
 }
 
 TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
     build_hud();
     HUD_VISIBLE.store(true);
-    sim::finish_load("vdr-ops-hud", "vdr://app/index.html");
-    const auto e = evals();
-    ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[0],
-              "(function(){ try { location.replace(\"vdr://app/ops-hud.html\"); } catch (e) { console.error(e); } })();");
-    EXPECT_EQ(e[1], kShellOn);  // shown and placed as our page would be
+    sim::finish_load("vdr-ops-hud", "https://example.com/elsewhere.html");
+    EXPECT_EQ(ops_of_kinds({"load_page"}),
+              (std::vector<std::string>{"load_page vdr-ops-hud vdr://app/ops-hud.html"}));
+    // Shown and placed as our page would be; the shell-on script waits for it.
+    EXPECT_EQ(evals(), (std::vector<std::string>{kShellOn}));
     EXPECT_EQ(log_lines().back(), "inject: load ops-hud.html");
+    sim::pump();
+    EXPECT_EQ(sim::window_page_url("vdr-ops-hud"), "vdr://app/ops-hud.html");
+}
+
+TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {
+    // A window with no page check of its own, so the foreign document stays.
+    sim::set_auto_load(false);
+    vdr::platform::WindowOptions o;
+    o.label = "probe";
+    o.page = "ops-hud.html";
+    ASSERT_TRUE(vdr::platform::build_window(sim::app(), o).ok());
+    for (const char* url : {"about:blank", "https://elsewhere.example/", "vdr://app/ops-hud.html"}) {
+        SCOPED_TRACE(url);
+        sim::finish_load("probe", url);
+        sim::clear_ops();
+        vdr::platform::eval_in_window({&sim::app(), "probe"}, kShellOn);
+        const bool ours = std::string_view(url).starts_with("vdr://app/");
+        EXPECT_EQ(evals().size(), ours ? 1u : 0u);
+        EXPECT_EQ(sim::ops_of("eval_refused").size(), ours ? 0u : 1u);
+    }
 }
 
 TEST_F(HudPage, OurPageIsKeptAndShownWhileTheHudIsWanted) {
@@ -139,7 +143,7 @@ TEST_F(HudPage, RefreshThreadsPostNothingOnceTheHudIsNoLongerWanted) {
     HUD_VISIBLE.store(true);
     start_hud_refresh_threads(sim::app(), {&sim::app(), "vdr-ops-hud"});
     sim::advance(500);
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{"force_content url=", "inject: document.write ops-hud.html"}));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"force_content url=vdr://app/ops-hud.html"}));
     HUD_VISIBLE.store(false);
     sim::clear_ops();
     sim::advance(3000);

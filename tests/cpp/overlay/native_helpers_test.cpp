@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "overlay_fixture.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh simulated desktop and fresh overlay state for each test: the flags and
-// records back at their start values, the temporary folder empty, a control
+// records back at their start values through the windows' own resets, the temporary folder empty, a control
 // panel window "main" on the plain application origin.
 #include <gtest/gtest.h>
 
@@ -9,30 +9,16 @@
 #include <vector>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/hud_test_hooks.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "platform/sim/sim.hpp"
 
 namespace vdr::testing {
 
-inline void reset_overlay_state() {
-    using namespace vdr::overlay;
-    for (auto* flag : {&HUD_VISIBLE, &HUD_FORCE_LATCH, &HUD_INTERACTIVE, &HUD_TEXT_INPUT, &HUD_CREATE_IN_FLIGHT,
-                       &MAP_VISIBLE, &CRAFTING_TRACKED_VISIBLE, &LAYOUT_ACTIVE})
-        flag->store(false);
-    HudPlacement.write([](HudPlacementValue& v) { v = HudPlacementValue{}; });
-    LastHudRect.write([](auto& v) { v.reset(); });
-    LayoutRecord.write([](LayoutSlots& v) { v = LayoutSlots{}; });
-    MapScale.write([](double& v) { v = 1.0; });
-    CraftingPosition.write([](CraftingPositionValue& v) { v = CraftingPositionValue{}; });
-    test_hooks::before_hud_build_claim = nullptr;
-}
-
 class OverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_overlay_state();
+        overlay::reset_overlay_state();
         platform::AppBuilder b;
         b.command_handler = shell::invoke_dispatch;
         platform::AppContext ctx;
@@ -48,7 +34,7 @@ protected:
     }
     void TearDown() override {
         sim::stop();
-        reset_overlay_state();
+        overlay::reset_overlay_state();
     }
 
     // The debug log's messages, without their time stamps.

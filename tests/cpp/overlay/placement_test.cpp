@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "lib/overlay/anchors.hpp"
-#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/screen_model.hpp"

@@ -2,7 +2,9 @@
 // page load, and the https rule of overlay web views.
 #include <gtest/gtest.h>
 
+#include "lib/overlay/afk_banner/window.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/toast/window.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -53,7 +55,7 @@ TEST(PublishScript, AStatusThatCannotBeSerialisedGivesNoScript) {
 }
 
 TEST(ReplayScript, IsTheOneLineReplayOfTheStoredStatus) {
-    EXPECT_EQ(replay_script(kMoxToastChannel.last, kMoxToastChannel.apply),
+    EXPECT_EQ(replay_script(kMoxToastWindow.last, kMoxToastWindow.apply),
               "(function(){if(window.__vdrMoxToastLast&&typeof window.__vdrApplyMoxToast==='function'){window."
               "__vdrApplyMoxToast(window.__vdrMoxToastLast);}})();");
 }
@@ -63,7 +65,7 @@ TEST_F(Publishing, PublishingEmitsToTheWindowThenEvaluatesTheScript) {
     sim::pump();
     sim::clear_ops();
     const Json status = {{"visible", true}, {"message", "x"}};
-    publish_to_overlay(sim::app(), w, kMoxToastChannel, status);
+    publish_to_overlay(sim::app(), w, kMoxToastWindow, status);
     EXPECT_EQ(ops_of_kinds({"emit", "eval"}),
               (std::vector<std::string>{"emit vdr-mox-toast vdr-mox-toast " + status.dump(),
                                         "eval vdr-mox-toast " + *publish_script("__vdrMoxToastLast",
@@ -74,7 +76,7 @@ TEST_F(Publishing, PublishingEmitsToTheWindowThenEvaluatesTheScript) {
 }
 
 TEST_F(Publishing, TheReplayHandlerRunsOnFinishedLoadsOnly) {
-    auto handler = replay_published_state_on_load(kAfkBannerChannel);
+    auto handler = replay_published_state_on_load(kAfkBannerWindow);
     auto w = build("vdr-afk-banner");
     sim::pump();
     sim::clear_ops();

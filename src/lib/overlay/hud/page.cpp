@@ -1,13 +1,12 @@
-// The Ops HUD page check: the HUD window must hold our own "ops-hud.html"; a
-// blank document gets the embedded copy written into it, any other document is
-// replaced by loading our page. Then a ready script switches the shell on,
-// replays the last status and reports back through vdr_verify_hud_ready.
+// The Ops HUD page check: the HUD window must hold our own "ops-hud.html"; any
+// other document is replaced by loading our page. Then a ready script switches
+// the shell on, replays the last status and reports back through
+// vdr_verify_hud_ready.
 #include <string>
 
-#include "lib/overlay/deferred.hpp"
-#include "lib/overlay/embedded_hud_page.hpp"
-#include "lib/overlay/hud.hpp"
-#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/state.hpp"
@@ -17,8 +16,6 @@
 namespace vdr::overlay {
 
 namespace {
-
-constexpr std::string_view kHudPage = "ops-hud.html";
 
 constexpr const char* kReadyScript =
     "(function(){\n"
@@ -55,28 +52,15 @@ constexpr const char* kForcedReadyScript =
 
 void log(const std::string& line) { shell::append_debug_log(line); }
 
-void load_our_hud_page(const platform::Window& hud) {
-    log("inject: load ops-hud.html");
-    auto literal = json_string_literal(platform::app_page_url(kHudPage));
-    if (!literal) return;
-    platform::eval_in_window(hud, "(function(){ try { location.replace(" + *literal +
-                                      "); } catch (e) { console.error(e); } })();");
-}
-
-// The page check of both handlers; false when our page is being loaded, since
-// the document at hand is then about to go and the ready scripts have no place.
+// The page check of both handlers: true when the window holds our page. Any
+// other document (none yet, a blank or failed load, a foreign page) takes no
+// script of ours, so our page is loaded into it from the native side; its load
+// then runs the handler again.
 bool ensure_hud_page(const platform::Window& hud, std::string_view url) {
-    switch (check_hud_page(url)) {
-        case HudPageCheck::Ours:
-            return true;
-        case HudPageCheck::WriteEmbedded:
-            write_embedded_hud_page(hud);
-            return true;
-        case HudPageCheck::LoadOurs:
-            load_our_hud_page(hud);
-            return false;
-    }
-    return true;
+    if (is_our_hud_page(url)) return true;
+    log("inject: load ops-hud.html");
+    platform::window_load_page(hud, kOpsHudWindow.page);
+    return false;
 }
 
 void show_with_stored_placement(const platform::Window& hud) {
@@ -91,23 +75,11 @@ void hud_reinject_task(const platform::Window& hud) {
 
 }  // namespace
 
-HudPageCheck check_hud_page(std::string_view url) {
-    if (url.empty() || url.find("about:blank") != std::string_view::npos) return HudPageCheck::WriteEmbedded;
-    if (!platform::is_app_origin(url)) return HudPageCheck::LoadOurs;
+bool is_our_hud_page(std::string_view url) {
+    if (!platform::is_app_origin(url)) return false;
     std::string_view path = url.substr(platform::kAppOrigin.size());
     path = path.substr(0, path.find_first_of("?#"));
-    return path == "/ops-hud.html" ? HudPageCheck::Ours : HudPageCheck::LoadOurs;
-}
-
-void write_embedded_hud_page(const platform::Window& hud) {
-    auto literal = json_string_literal(embedded_hud_page());
-    if (!literal) {
-        log("inject: serialize html failed");
-        return;
-    }
-    log("inject: document.write ops-hud.html");
-    platform::eval_in_window(hud, "(function(){ try { document.open(); document.write(" + *literal +
-                                      "); document.close(); } catch (e) { console.error(e); } })();");
+    return path == "/" + std::string(kOpsHudWindow.page);
 }
 
 void on_hud_page_load(platform::App&, const platform::Window& hud, platform::PageLoadPhase phase,
@@ -131,12 +103,9 @@ void force_hud_content(const platform::Window& hud) {
 }
 
 void start_hud_refresh_threads(platform::App& app, const platform::Window& hud) {
-    const auto generation = HUD_GENERATION.current();
-    for (auto delay : {500ms, 1500ms, 3000ms}) {
-        post_later(
-            app, delay, [generation] { return HUD_GENERATION.is_current(generation) && HUD_VISIBLE.load(); },
-            [hud](platform::App&) { hud_reinject_task(hud); });
-    }
+    after_show_at(
+        app, kOpsHudWindow, {500ms, 1500ms, 3000ms}, [] { return HUD_VISIBLE.load(); },
+        [hud](platform::App&) { hud_reinject_task(hud); });
 }
 
 }  // namespace vdr::overlay

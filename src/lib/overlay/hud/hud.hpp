@@ -2,11 +2,10 @@
 // The Ops HUD's steps that its command bodies, tasks and page-load handler share.
 #include <string_view>
 
+#include "lib/overlay/hud/window.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
-
-inline constexpr std::string_view kOpsHudLabel = "vdr-ops-hud";
 
 // Stores the placement, reuses or builds the window, hands it the status and
 // shows and places it. Main thread only.
@@ -20,16 +19,17 @@ void show_hud_shell_and_place(const platform::Window& hud, std::string_view anch
 void on_hud_page_load(platform::App& app, const platform::Window& hud, platform::PageLoadPhase phase,
                       const std::string& url);
 void force_hud_content(const platform::Window& hud);
-void write_embedded_hud_page(const platform::Window& hud);
 // Re-checks a new HUD's page 0.5, 1.5 and 3 s from now while it is wanted.
 void start_hud_refresh_threads(platform::App& app, const platform::Window& hud);
 
-// What a HUD page address calls for.
-enum class HudPageCheck {
-    Ours,           // our own ops-hud.html
-    WriteEmbedded,  // empty or a blank page: the embedded copy is written into it
-    LoadOurs,       // any other document: our page is loaded instead
-};
-HudPageCheck check_hud_page(std::string_view url);
+// Whether the address is our own "ops-hud.html" (a query or fragment allowed).
+bool is_our_hud_page(std::string_view url);
+
+// Stores the flag first, then lets the "Ops HUD" windows take the keyboard and
+// brings them forward, or makes them non-activating again.
+void native_set_hud_text_input(bool on);
+// Hides every "Ops HUD" window, then closes those of the windowing layer through
+// it: toolkit windows are never destroyed behind the toolkit's back.
+void native_destroy_hud_windows(platform::App& app);
 
 }  // namespace vdr::overlay

@@ -2,9 +2,8 @@
 #include <cmath>
 
 #include "lib/overlay/commands.hpp"
-#include "lib/overlay/deferred.hpp"
-#include "lib/overlay/hud.hpp"
-#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/state.hpp"
 
@@ -27,10 +26,9 @@ void hud_status_apply_task(App& app, const std::string& anchor, double scale, bo
 
 Status vdr_overlay_set_compact(App& app, bool compact) {
     HUD_VISIBLE.store(true);
-    const auto generation = HUD_GENERATION.bump();
     const HudPlacementValue p = hud_placement();
-    post_later(
-        app, 40ms, [generation] { return HUD_GENERATION.is_current(generation); },
+    show_deferred(
+        app, kOpsHudWindow,
         [anchor = p.anchor, scale = p.scale, compact](App& a) { hud_status_apply_task(a, anchor, scale, compact); });
     return ok_status();
 }
@@ -38,19 +36,19 @@ Status vdr_overlay_set_compact(App& app, bool compact) {
 Status vdr_overlay_set_interactive(App& app, bool interactive) {
     HUD_INTERACTIVE.store(interactive);
     if (!interactive) native_set_hud_text_input(false);
-    if (auto hud = platform::get_window(app, kOpsHudLabel)) {
+    if (auto hud = platform::get_window(app, kOpsHudWindow.label)) {
         platform::window_set_ignore_cursor_events(*hud, !interactive);
-        if (!HUD_TEXT_INPUT.load()) (void)native_make_noactivate(kOpsHudTitle);
+        if (!HUD_TEXT_INPUT.load()) (void)native_make_noactivate(kOpsHudWindow.title);
     }
     const Json payload = {{"interactive", interactive}};
     platform::emit_to_all(app, "vdr-ops-hud-interactive", payload);
-    platform::emit_to_window(app, kOpsHudLabel, "vdr-ops-hud", payload);
+    platform::emit_to_window(app, kOpsHudWindow.label, "vdr-ops-hud", payload);
     return ok_status();
 }
 
 Status vdr_overlay_set_text_input(App& app, bool active) {
     native_set_hud_text_input(active);
-    auto hud = platform::get_window(app, kOpsHudLabel);
+    auto hud = platform::get_window(app, kOpsHudWindow.label);
     if (!hud) return ok_status();
     if (active) {
         HUD_INTERACTIVE.store(true);
@@ -58,7 +56,7 @@ Status vdr_overlay_set_text_input(App& app, bool active) {
         platform::window_set_focus(*hud);
     } else {
         platform::window_set_ignore_cursor_events(*hud, !HUD_INTERACTIVE.load());
-        (void)native_make_noactivate(kOpsHudTitle);
+        (void)native_make_noactivate(kOpsHudWindow.title);
     }
     return ok_status();
 }

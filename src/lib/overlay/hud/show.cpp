@@ -1,8 +1,9 @@
 // Putting the Ops HUD on screen.
 #include <string>
 
-#include "lib/overlay/hud.hpp"
-#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/state.hpp"
 
@@ -22,13 +23,12 @@ bool same_rect(const native::Rect& a, const native::Rect& b) {
 // runs, so the placement is repeated a little later while the HUD is wanted and
 // no newer show or hide came.
 void hud_place_later(platform::App& app, const native::Rect& rect) {
-    const auto generation = HUD_GENERATION.current();
-    auto still_wanted = [generation] {
-        return HUD_GENERATION.is_current(generation) && HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load();
+    auto still_wanted = [shown = still_shown_since(HUD_GENERATION)] {
+        return shown() && HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load();
     };
     for (std::uint64_t delay : {80u, 240u}) {
         const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
-        native_place_later(app, std::string(kOpsHudTitle), job, true, still_wanted);
+        native_place_later(app, std::string(kOpsHudWindow.title), job, true, still_wanted);
     }
 }
 
@@ -50,11 +50,11 @@ void show_hud_shell_and_place(const platform::Window& hud, std::string_view anch
     if (!HUD_VISIBLE.load() || unchanged) return;
     // While the reply box has the keyboard the HUD stays where it is; the
     // rectangle is remembered only once applied, so the next show after the text
-    // input ends moves it.
+    // input ends moves it; a placement that failed is tried again by the next show.
     if (!HUD_TEXT_INPUT.load()) {
-        (void)native_place_window(kOpsHudTitle, wanted);
-        (void)native_make_noactivate(kOpsHudTitle);
-        LastHudRect.write([&](std::optional<native::Rect>& r) { r = wanted; });
+        const bool placed = native_place_window(kOpsHudWindow.title, wanted);
+        (void)native_make_noactivate(kOpsHudWindow.title);
+        if (placed) LastHudRect.write([&](std::optional<native::Rect>& r) { r = wanted; });
     }
     if (hud.app) hud_place_later(*hud.app, wanted);
 }

@@ -1,4 +1,4 @@
-#include "lib/overlay/hud_placement.hpp"
+#include "lib/overlay/hud/placement.hpp"
 
 #include <algorithm>
 #include <cmath>

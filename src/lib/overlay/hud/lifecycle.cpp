@@ -4,11 +4,13 @@
 
 #include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
-#include "lib/overlay/hud.hpp"
-#include "lib/overlay/hud_placement.hpp"
-#include "lib/overlay/hud_test_hooks.hpp"
+#include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/test_hooks.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/minimap/window.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/shell/debug_log.hpp"
@@ -18,9 +20,6 @@ namespace vdr::overlay {
 namespace {
 
 using platform::Json;
-
-constexpr int kWaitRounds = 100;
-constexpr auto kWaitPause = 100ms;
 
 void log(const std::string& line) { shell::append_debug_log(line); }
 const char* text_of(bool b) { return b ? "true" : "false"; }
@@ -50,25 +49,17 @@ HudStatusFields read_hud_status(const Json& status) {
     return f;
 }
 
-platform::WindowOptions hud_window_options(const HudRect& rect, bool https) {
+// What the HUD's window adds to the shared overlay options.
+platform::WindowOptions hud_window_options(platform::App& app, const HudRect& rect) {
     const double factor = read_screen_model().factor;
-    platform::WindowOptions o;
-    o.label = std::string(kOpsHudLabel);
-    o.page = "ops-hud.html";
-    o.https_scheme = https;
-    o.title = std::string(kOpsHudTitle);
+    platform::WindowOptions o = overlay_builder_options(app, kOpsHudWindow);
     o.inner_size = std::array<double, 2>{rect.logical_width, rect.logical_height};
     // The builder takes logical pixels; the native placement that follows puts
     // the window at the physical rectangle either way.
     o.position = std::array<double, 2>{rect.x / factor, rect.y / factor};
-    o.skip_taskbar = true;
-    o.shadow = false;
     o.resizable = false;
     o.visible = HUD_VISIBLE.load();
     o.transparent = true;
-    o.decorations = false;
-    o.always_on_top = true;
-    o.focused = false;
     o.background = platform::Rgba{0, 0, 0, 0};
     o.on_page_load = on_hud_page_load;
     return o;
@@ -101,10 +92,10 @@ private:
 void build_hud(platform::App& app) {
     const HudPlacementValue p = hud_placement();
     const HudRect rect = compute_hud_rect(p.anchor, p.compact, p.scale);
-    const bool https = main_window_uses_https(app);
-    log(std::string("create: App ops-hud.html https_scheme=") + text_of(https) +
+    const platform::WindowOptions options = hud_window_options(app, rect);
+    log(std::string("create: App ops-hud.html https_scheme=") + text_of(options.https_scheme) +
         " want=" + text_of(HUD_VISIBLE.load()));
-    auto built = platform::build_window(app, hud_window_options(rect, https));
+    auto built = platform::build_window(app, options);
     if (!built) {
         log("create: build_window FAILED");
         return;
@@ -121,35 +112,46 @@ void build_hud(platform::App& app) {
     }
 }
 
-void wait_for_other_builder(platform::App& app) {
-    log("create: already creating \xE2\x80\x94 waiting");
-    auto hud = wait_for_window(app, kOpsHudLabel, kWaitRounds, kWaitPause);
-    if (!hud) {
-        log("create: wait for in-flight create TIMED OUT");
-        return;
-    }
+void after_other_builder(platform::App& app, const platform::Window& hud) {
     log("create: in-flight create finished");
     if (!HUD_VISIBLE.load()) return;
-    recheck_and_show(*hud, hud_placement());
-    platform::window_set_ignore_cursor_events(*hud, !HUD_INTERACTIVE.load());
-    start_hud_refresh_threads(app, *hud);
+    recheck_and_show(hud, hud_placement());
+    platform::window_set_ignore_cursor_events(hud, !HUD_INTERACTIVE.load());
+    start_hud_refresh_threads(app, hud);
 }
 
 void hud_reapply_task(platform::App& app, const HudStatusFields& f) {
     if (!HUD_VISIBLE.load()) return;
-    if (auto hud = platform::get_window(app, kOpsHudLabel))
+    if (auto hud = platform::get_window(app, kOpsHudWindow.label))
         show_hud_shell_and_place(*hud, f.anchor, f.compact, f.scale);
 }
 
 // A new window settles over a few frames (the window manager maps it, the page
 // lays out), so it is shown and placed again a little later.
 void hud_reapply_later(platform::App& app, const HudStatusFields& f) {
-    const auto generation = HUD_GENERATION.current();
-    for (auto delay : {100ms, 350ms, 900ms}) {
-        post_later(
-            app, delay, [generation] { return HUD_GENERATION.is_current(generation); },
-            [f](platform::App& a) { hud_reapply_task(a, f); });
+    after_show_at(
+        app, kOpsHudWindow, {100ms, 350ms, 900ms}, [] { return true; },
+        [f](platform::App& a) { hud_reapply_task(a, f); });
+}
+
+// The status hand-over, once the window is there.
+void hand_over(platform::App& app, const platform::Window& hud, const Json& status, const HudStatusFields& f,
+               bool is_new) {
+    publish_to_overlay(app, hud, kOpsHudWindow, status);
+    if (is_new) force_hud_content(hud);
+    show_hud_shell_and_place(hud, f.anchor, f.compact, f.scale);
+    platform::window_set_ignore_cursor_events(hud, !f.interactive);
+    if (is_new) {
+        start_hud_refresh_threads(app, hud);
+        hud_reapply_later(app, f);
     }
+}
+
+void wait_then_hand_over(platform::App& app, const Json& status, const HudStatusFields& f, bool is_new) {
+    when_window_exists(
+        app, kOpsHudWindow,
+        [status, f, is_new](platform::App& a, const platform::Window& hud) { hand_over(a, hud, status, f, is_new); },
+        [](platform::App&) { log("show: ops_hud_missing after wait"); });
 }
 
 }  // namespace
@@ -160,31 +162,33 @@ void open_or_update_ops_hud(platform::App& app, const Json& status) {
     store_hud_placement(f.anchor, f.compact, f.scale);
     store_layout_slot("hud", status);
 
-    const auto existing = platform::get_window(app, kOpsHudLabel);
+    const auto existing = platform::get_window(app, kOpsHudWindow.label);
     const bool is_new = !existing;
     if (existing) {
         log("create: reuse existing ops hud");
         if (HUD_VISIBLE.load()) platform::window_set_ignore_cursor_events(*existing, !HUD_INTERACTIVE.load());
-    } else {
-        if (test_hooks::before_hud_build_claim) test_hooks::before_hud_build_claim();
-        CreateClaim claim;
-        if (claim.owned()) build_hud(app);
-        else wait_for_other_builder(app);
-    }
-
-    auto hud = wait_for_window(app, kOpsHudLabel, kWaitRounds, kWaitPause);
-    if (!hud) {
-        log("show: ops_hud_missing after wait");
+        hand_over(app, *existing, status, f, false);
         return;
     }
-    publish_to_overlay(app, *hud, kOpsHudChannel, status);
-    if (is_new) force_hud_content(*hud);
-    show_hud_shell_and_place(*hud, f.anchor, f.compact, f.scale);
-    platform::window_set_ignore_cursor_events(*hud, !f.interactive);
-    if (is_new) {
-        start_hud_refresh_threads(app, *hud);
-        hud_reapply_later(app, f);
+    if (test_hooks::before_hud_build_claim) test_hooks::before_hud_build_claim();
+    CreateClaim claim;
+    if (claim.owned()) {
+        build_hud(app);
+        wait_then_hand_over(app, status, f, is_new);
+        return;
     }
+    // Another builder holds the claim: wait for its window, then hand over.
+    log("create: already creating \xE2\x80\x94 waiting");
+    when_window_exists(
+        app, kOpsHudWindow,
+        [status, f, is_new](platform::App& a, const platform::Window& hud) {
+            after_other_builder(a, hud);
+            wait_then_hand_over(a, status, f, is_new);
+        },
+        [status, f, is_new](platform::App& a) {
+            log("create: wait for in-flight create TIMED OUT");
+            wait_then_hand_over(a, status, f, is_new);
+        });
 }
 
 Status vdr_overlay_publish(App& app, const Json& status) {
@@ -192,10 +196,7 @@ Status vdr_overlay_publish(App& app, const Json& status) {
     log(std::string("publish visible=") + text_of(visible) + " force_latch=" + text_of(HUD_FORCE_LATCH.load()));
     if (visible) {
         HUD_VISIBLE.store(true);
-        const auto generation = HUD_GENERATION.bump();
-        post_later(
-            app, 40ms, [generation] { return HUD_GENERATION.is_current(generation); },
-            [status](platform::App& a) { open_or_update_ops_hud(a, status); });
+        show_deferred(app, kOpsHudWindow, [status](platform::App& a) { open_or_update_ops_hud(a, status); });
         return ok_status();
     }
     if (HUD_FORCE_LATCH.load()) {
@@ -205,30 +206,22 @@ Status vdr_overlay_publish(App& app, const Json& status) {
     HUD_VISIBLE.store(false);
     teardown_ops_hud(app);
     if (!MAP_VISIBLE.load()) {
-        if (auto map = platform::get_window(app, kMiniMapChannel.label)) {
-            (void)native_hide_window(*map);
-            platform::window_hide(*map);
-            platform::window_set_ignore_cursor_events(*map, true);
-        }
+        if (auto map = hide_overlay(app, kMiniMapWindow)) platform::window_set_ignore_cursor_events(*map, true);
     }
     return ok_status();
 }
 
 void teardown_ops_hud(App& app) {
-    // A teardown is a hide: whatever an earlier show still has pending is void.
-    HUD_GENERATION.bump();
     // A reply box open in the torn-down HUD would otherwise keep every later HUD
     // from being placed.
     HUD_TEXT_INPUT.store(false);
     LastHudRect.write([](std::optional<native::Rect>& r) { r.reset(); });
-    if (auto hud = platform::get_window(app, kOpsHudLabel)) {
-        (void)native_hide_window(*hud);
-        platform::window_hide(*hud);
-        platform::window_close(*hud);
-    }
+    // A teardown is a hide: whatever an earlier show still has pending is void.
+    if (auto hud = hide_overlay(app, kOpsHudWindow)) platform::window_close(*hud);
     native_hide_hud_windows();
+    // On the main thread, where every caller runs, a closed window leaves the
+    // layer at once, so nothing is left to wait for.
     native_destroy_hud_windows(app);
-    wait_until_gone(app, kOpsHudLabel, 40, 50ms);
 }
 
 }  // namespace vdr::overlay

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/tracked_cards.hpp"
 #include "platform/sim/sim.hpp"
 
@@ -17,7 +17,7 @@ class TrackedCards : public ::testing::Test {
 protected:
     void SetUp() override {
         sim::start();
-        TrackedCardsJson.write([](std::string& v) { v.clear(); });
+        reset_overlay_state();
     }
     void TearDown() override { sim::stop(); }
     std::filesystem::path file() const {

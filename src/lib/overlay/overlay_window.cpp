@@ -1,0 +1,57 @@
+#include "lib/overlay/overlay_window.hpp"
+
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/publishing.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+constexpr int kWaitRounds = 100;
+constexpr auto kWaitPause = 100ms;
+}  // namespace
+
+platform::WindowOptions overlay_builder_options(platform::App& app, const OverlayWindow& window) {
+    platform::WindowOptions o;
+    o.label = std::string(window.label);
+    o.page = std::string(window.page);
+    o.title = std::string(window.title);
+    o.https_scheme = main_window_uses_https(app);
+    o.visible = false;
+    o.focused = false;
+    o.decorations = false;
+    o.shadow = false;
+    o.always_on_top = true;
+    o.skip_taskbar = true;
+    return o;
+}
+
+void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task) {
+    post_later(app, 40ms, still_shown_since(*window.generation), std::move(task));
+}
+
+void after_show_at(platform::App& app, const OverlayWindow& window,
+                   std::initializer_list<std::chrono::milliseconds> delays, std::function<bool()> wanted,
+                   const std::function<void(platform::App&)>& step) {
+    post_at_each(
+        app, delays,
+        [shown = still_shown_since(*window.generation), wanted = std::move(wanted)] { return shown() && wanted(); },
+        step);
+}
+
+void when_window_exists(platform::App& app, const OverlayWindow& window,
+                        std::function<void(platform::App&, const platform::Window&)> found,
+                        std::function<void(platform::App&)> missing) {
+    wait_for_window(app, std::string(window.label), kWaitRounds, kWaitPause, std::move(found), std::move(missing));
+}
+
+std::optional<platform::Window> hide_overlay(platform::App& app, const OverlayWindow& window) {
+    window.generation->bump();
+    auto w = platform::get_window(app, window.label);
+    if (!w) return std::nullopt;
+    (void)native_hide_window(*w);
+    platform::window_hide(*w);
+    return w;
+}
+
+}  // namespace vdr::overlay

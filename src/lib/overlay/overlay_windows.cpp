@@ -1,0 +1,28 @@
+// The list of overlay windows: a new window's description is added here.
+#include "lib/overlay/afk_banner/window.hpp"
+#include "lib/overlay/crafting/window.hpp"
+#include "lib/overlay/hud/window.hpp"
+#include "lib/overlay/layout_editor/window.hpp"
+#include "lib/overlay/minimap/window.hpp"
+#include "lib/overlay/toast/window.hpp"
+#include "lib/overlay/tracker/window.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+constexpr const OverlayWindow* kWindows[] = {
+    &kOpsHudWindow,    &kMiniMapWindow,   &kRecipeWindow,       &kTrackerWindow,
+    &kAfkBannerWindow, &kMoxToastWindow,  &kLayoutEditorWindow,
+};
+}  // namespace
+
+std::span<const OverlayWindow* const> overlay_windows() { return kWindows; }
+
+void reset_overlay_state() {
+    for (const OverlayWindow* w : kWindows) w->reset();
+    // The core's own: the layout slots that every placed overlay shares.
+    LAYOUT_ACTIVE.store(false);
+    LayoutRecord.write([](LayoutSlots& v) { v = LayoutSlots{}; });
+}
+
+}  // namespace vdr::overlay
