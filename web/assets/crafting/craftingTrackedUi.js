@@ -1,0 +1,24 @@
+// The crafting views' shared module: the catalogue search and the tracked-card model,
+// imported by the recipe window and the tracker overlay.
+export {
+  PAGE_SIZE,
+  applyCraftFilters,
+  emptyFilterDraft,
+  formatCraftTime,
+  fuzzyScore,
+  pageSlice,
+  recipeMatchesFilters,
+  totalPages,
+} from './catalogSearch.js';
+export {
+  CRAFT_TRACKED_KEY,
+  buildTrackedCard,
+  isOnOverlay,
+  loadTracked,
+  matNeedInfo,
+  parseHaveRaw,
+  patchTrackedMat,
+  rawNeedFromRefined,
+  rescaleTrackedCard,
+  serializeTracked,
+} from './trackedCards.js';
