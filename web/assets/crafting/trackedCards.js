@@ -1,7 +1,7 @@
 // The tracked-recipe card: built from a catalogue recipe, read from the shared list
 // text, rescaled to a new quantity, patched per material, and the raw amounts shown
 // for each material at the current refinery yield.
-import { DEFAULT_YIELD_PCT, haveRawValue, rawForRefined, refinedForRaw } from '../refinery.js';
+import { DEFAULT_YIELD_PCT, haveRawValue, rawForRefined, refinedForRaw } from '../shared/refinery.js';
 import { isRecord, listOf, textOf } from './values.js';
 
 export const CRAFT_TRACKED_KEY = 'vdr.crafting.tracked.v1';
