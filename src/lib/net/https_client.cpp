@@ -1,6 +1,8 @@
 #include "lib/net/https_client.hpp"
 
+#include <algorithm>
 #include <csignal>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -163,6 +165,17 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
 Result<std::string> response_read_text(const HttpReply& reply) {
     if (reply.read_error) return fail(*reply.read_error);
     return platform::utf8_lossy(reply.body);
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    int length = 0;
+    // curl ignores the handle here.
+    std::unique_ptr<char, decltype(&curl_free)> decoded(
+        curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length),
+        curl_free);
+    if (!decoded) return std::nullopt;
+    return std::string(decoded.get(), static_cast<std::size_t>(length));
 }
 
 }  // namespace vdr::net

@@ -58,4 +58,8 @@ Result<HttpReply> https_exchange(const HttpRequest& request);
 // could not be read whole.
 Result<std::string> response_read_text(const HttpReply& reply);
 
+// The text with every %XX escape decoded, other characters as they are; none when
+// it cannot be decoded.
+std::optional<std::string> percent_decode(std::string_view text);
+
 }  // namespace vdr::net

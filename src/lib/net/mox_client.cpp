@@ -28,7 +28,9 @@ std::string clean_api_path(std::string_view path) {
 
 bool is_allowed_api_path(std::string_view path) {
     const std::string p = clean_api_path(path);
-    if (p.find("://") != std::string::npos || p.find("..") != std::string::npos) return false;
+    const auto decoded = percent_decode(p);
+    if (!decoded || decoded->find("..") != std::string::npos) return false;
+    if (p.find("://") != std::string::npos) return false;
     if (platform::has_control_char(p)) return false;
     return p.starts_with("user_notifications") || p.starts_with("marketplace_negotiations");
 }

@@ -36,6 +36,7 @@ std::string effective_app_bearer(const std::optional<std::string>& app_bearer);
 
 // Trimmed, every leading "/" removed.
 std::string clean_api_path(std::string_view path);
+// The ".." test also sees through percent escapes, as the service would.
 bool is_allowed_api_path(std::string_view path);
 
 // The service's "/2.0/" base with the cleaned path appended as it is.

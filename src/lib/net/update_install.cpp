@@ -117,7 +117,8 @@ bool is_allowed_download_url(std::string_view url, std::string_view download_hos
     const std::string tail(kDownloadFolder);
     const bool prefixed = u.starts_with("https://" + host + tail) ||
                           u.starts_with("https://www." + host + tail);
-    return prefixed && u.find("..") == std::string::npos;
+    const auto decoded = percent_decode(u);
+    return prefixed && decoded && decoded->find("..") == std::string::npos;
 }
 
 Result<UpdateInstallJob> check_update_request(std::string_view url, std::string_view sha256,

@@ -39,7 +39,7 @@ struct UpdateHooks {
 using ThreadStarter = std::function<bool(std::function<void()>)>;
 
 // https on the download host, with or without "www.", under the download folder,
-// compared lower-cased (ASCII); no ".." anywhere.
+// compared lower-cased (ASCII); no ".." anywhere, percent escapes decoded.
 bool is_allowed_download_url(std::string_view url, std::string_view download_host);
 
 // "download host not allowed", "bad file name" or "bad checksum", checked in that

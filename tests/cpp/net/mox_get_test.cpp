@@ -71,6 +71,11 @@ TEST(MoxGet, RefusesBadKeysAndPathsBeforeAnyRequest) {
         {"", kKey, std::nullopt, "bad_path"},
         {"user_notifications/\r\nHost: elsewhere", kKey, std::nullopt, "bad_path"},
         {"user_notifications/\x7f", kKey, std::nullopt, "bad_path"},
+        // The service decodes escapes, so dots written as escapes count as dots.
+        {"user_notifications/%2e%2e/admin", kKey, std::nullopt, "bad_path"},
+        {"user_notifications/%2E%2E/admin", kKey, std::nullopt, "bad_path"},
+        {"marketplace_negotiations/.%2e/x", kKey, std::nullopt, "bad_path"},
+        {"marketplace_negotiations_messages/?hash=%2e.", kKey, std::nullopt, "bad_path"},
     };
     TlsTestServer server;
     for (const auto& c : cases) {
@@ -88,6 +93,7 @@ TEST(MoxGet, AppendsTheCleanedPathUnchanged) {
         {"/marketplace_negotiations_messages/?hash=ab%2Fc", "/2.0/marketplace_negotiations_messages/?hash=ab%2Fc"},
         {" user_notificationsXYZ ", "/2.0/user_notificationsXYZ"},
         {"/marketplace_negotiations/./x", "/2.0/marketplace_negotiations/./x"},
+        {"/marketplace_negotiations/%2e/x", "/2.0/marketplace_negotiations/%2e/x"},
     };
     TlsTestServer server;
     server.always(json_reply(200, "{}"));

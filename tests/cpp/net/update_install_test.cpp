@@ -89,6 +89,11 @@ TEST(UpdateCheck, AcceptsOnlyTheDownloadFolderAGoodNameAndADigest) {
         {"https://dl.example/downloads/voidreach-revuvovu/../other/a", digest, "a", "download host not allowed"},
         {"https://dl.example/downloads/voidreach-revuvovu/a...exe", digest, "a", "download host not allowed"},
         {"https://dl.example/downloads/voidreach-revuvovu/a?x=..", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/%2e%2e/other/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/%2E%2E/other/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/.%2e/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/a?x=%2e.", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/a%2eexe", digest, "a", "ok"},
         {"", digest, "a", "download host not allowed"},
         {"ftp://dl.example/x", "nope", "a/b", "download host not allowed"},
         {good, digest, "", "bad file name"},
@@ -188,6 +193,7 @@ TEST_F(UpdateInstall, FollowsRedirectsOnlyWithinTheDownloadFolder) {
         "http://" + server.host() + "/downloads/voidreach-revuvovu/setup.exe",
         "/downloads/other/setup.exe",
         "/downloads/voidreach-revuvovu/../x",
+        "/downloads/voidreach-revuvovu/%2e%2e/x",
     };
     for (const auto& location : refused) {
         server.enqueue(reply_of(301, "", {{"Location", location}}));
