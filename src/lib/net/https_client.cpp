@@ -150,7 +150,11 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
 
     HttpReply reply;
     reply.status = response_code(curl);
-    if (rc != CURLE_OK && reply.status == 0) return fail(curl_text);
+    // A redirect that was to be followed and failed (too many, or off https) left
+    // no reply to read.
+    const bool redirect_failed =
+        request.max_redirects > 0 && reply.status >= 300 && reply.status < 400;
+    if (rc != CURLE_OK && (reply.status == 0 || redirect_failed)) return fail(curl_text);
     reply.body = std::move(transfer.body);
     reply.read_error = std::move(transfer.read_error);
     if (rc != CURLE_OK && !reply.read_error) reply.read_error = curl_text;
