@@ -28,9 +28,14 @@ void global_init_once() {
 struct Transfer {
     CURL* curl = nullptr;
     const HttpRequest* request = nullptr;
+    std::uint64_t received = 0;
     std::string body;
     std::optional<std::string> read_error;
 };
+
+std::string too_large_text(std::uint64_t limit) {
+    return "reply body is larger than " + std::to_string(limit) + " bytes";
+}
 
 long response_code(CURL* curl) {
     long code = 0;
@@ -42,18 +47,22 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::string_view chunk(data, size * count);
     const long code = response_code(t.curl);
-    if (t.request->sink && code >= 200 && code < 300) {
-        if (auto error = t.request->sink(chunk)) {
-            t.read_error = std::move(*error);
-            return 0;
-        }
-        return chunk.size();
-    }
-    if (t.body.size() + chunk.size() > kTextBodyLimit) {
-        t.read_error = "reply body is larger than " + std::to_string(kTextBodyLimit) + " bytes";
+    const bool to_sink = t.request->sink && code >= 200 && code < 300;
+    // A body kept in memory never passes the text limit.
+    const std::uint64_t limit =
+        to_sink ? t.request->max_body_bytes
+                : std::min<std::uint64_t>(t.request->max_body_bytes, kTextBodyLimit);
+    if (t.received + chunk.size() > limit) {
+        t.read_error = too_large_text(limit);
         return 0;
     }
-    t.body.append(chunk);
+    t.received += chunk.size();
+    if (!to_sink) {
+        t.body.append(chunk);
+    } else if (auto error = t.request->sink(chunk)) {
+        t.read_error = std::move(*error);
+        return 0;
+    }
     return chunk.size();
 }
 
@@ -126,6 +135,9 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    // Refuses an announced length above the limit before any body byte.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(request.max_body_bytes));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     X509_STORE* roots = trust_store(request.extra_ca_file);
     if (!roots) return fail("the trusted certificates could not be loaded");
@@ -157,6 +169,7 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
     if (rc != CURLE_OK && (reply.status == 0 || redirect_failed)) return fail(curl_text);
     reply.body = std::move(transfer.body);
     reply.read_error = std::move(transfer.read_error);
+    if (rc == CURLE_FILESIZE_EXCEEDED) reply.read_error = too_large_text(request.max_body_bytes);
     if (rc != CURLE_OK && !reply.read_error) reply.read_error = curl_text;
     if (reply.status >= 300 && reply.status < 400) {
         char* location = nullptr;

@@ -3,6 +3,7 @@
 // always verified, one overall time-out, headers sent in the order given.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ struct HttpRequest {
     int max_redirects = 0;
     BodySink sink;  // none: the body is collected up to kTextBodyLimit
     std::size_t sink_block_bytes = 16'384;  // the largest piece handed to the sink
+    // A body announced as longer, or growing past it, is a read error.
+    std::uint64_t max_body_bytes = kTextBodyLimit;
 };
 
 // A reply that arrived, whatever its status. A failure to get one at all (name

@@ -290,7 +290,8 @@ void TlsTestServer::handle(int fd) {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                       reason_phrase(reply.status) + "\r\n";
     for (const auto& [n, v] : reply.headers) out += n + ": " + v + "\r\n";
-    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!reply.close_delimited) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
     if (reply.cut_after) {
         write_all(ssl.get(), out + reply.body.substr(0, *reply.cut_after));
         wait_or_stop(reply.stall);

@@ -33,8 +33,10 @@ struct RecordedRequest {
 
 struct ScriptedReply {
     int status = 200;
-    Headers headers;  // Content-Length and Connection are added
+    Headers headers;  // Content-Length (unless close_delimited) and Connection are added
     std::string body;
+    // No Content-Length: the body ends when the connection closes.
+    bool close_delimited = false;
     // Wait this long before answering; with cut_after, after that many body bytes
     // instead. A cut reply then ends with the connection closed.
     std::chrono::milliseconds stall{0};
