@@ -11,6 +11,7 @@
 #include <openssl/ssl.h>
 
 #include "platform/text.hpp"
+#include "platform/threads.hpp"
 
 namespace vdr::net {
 namespace {
@@ -64,6 +65,12 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     return chunk.size();
+}
+
+// Called by curl while a transfer runs, also while it waits for the peer: a
+// worker asked to stop (the program is exiting) ends its transfer here.
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return platform::worker_stop_requested() ? 1 : 0;
 }
 
 // The trusted roots, parsed once per process and shared by every request: curl
@@ -135,6 +142,8 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
     // Refuses an announced length above the limit before any body byte.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(request.max_body_bytes));

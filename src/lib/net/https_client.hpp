@@ -47,7 +47,9 @@ struct HttpRequest {
 };
 
 // A reply that arrived, whatever its status. A failure to get one at all (name
-// look-up, connection, TLS, time-out before the status) is the Result's error.
+// look-up, connection, TLS, time-out before the status, a redirect that could not
+// be followed) is the Result's error. A transfer of a worker that is asked to
+// stop ends early, as a failure.
 struct HttpReply {
     long status = 0;
     std::string body;                       // raw bytes, unless a sink took them

@@ -24,7 +24,7 @@ Status vdr_update_install(platform::App& app, const std::string& url, const std:
             },
     };
     return start_update_install(url, sha256, file_name, source, platform::temp_dir(),
-                                std::move(hooks), platform::spawn_thread);
+                                std::move(hooks), platform::spawn_worker);
 }
 
 }  // namespace vdr::net

@@ -17,6 +17,7 @@
 
 #include "platform/app.hpp"
 #include "platform/sim/sim.hpp"
+#include "platform/worker_set.hpp"
 
 namespace vdr::platform {
 struct App {};  // the simulation's state is process-wide
@@ -51,6 +52,7 @@ struct State {
     std::uint64_t sleep_seq = 0;
     std::vector<Sleeper*> sleepers;
     std::deque<std::function<void()>> queue;
+    platform::WorkerSet workers;  // counted in `running` while they run
 
     // the layer
     platform::App app;
