@@ -2,11 +2,13 @@
 // The three outside hosts the network commands reach. The shipped program uses
 // the build configuration's hosts and the system's trusted roots only; a test
 // program may point the commands elsewhere through vdr_net_testing.
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "lib/net/https_client.hpp"
+#include "lib/net/update_install.hpp"
 
 namespace vdr::net {
 
@@ -15,6 +17,7 @@ struct Endpoints {
     std::string hangar_site_host;
     std::string download_host;
     std::string extra_ca_file;     // empty: the system's roots only
+    std::uint64_t max_installer_bytes = kMaxInstallerBytes;
 };
 
 Endpoints configured_endpoints();

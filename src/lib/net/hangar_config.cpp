@@ -82,8 +82,11 @@ Result<HangarCycleConfig> fetch_hangar_config(const ServiceAddress& site) {
     request.max_redirects = 5;
     const auto outcome = https_exchange(request);
     if (!outcome) return fail("zorvel app.js fetch: " + outcome.error());
-    if (outcome->status >= 400) {
-        return fail("zorvel app.js fetch: HTTP status " + std::to_string(outcome->status));
+    // Redirects are followed, so a 3xx that is left had no Location.
+    if (outcome->status >= 300) {
+        const std::string status = "HTTP status " + std::to_string(outcome->status);
+        return fail("zorvel app.js fetch: " + status +
+                    (outcome->status < 400 ? " without a location" : ""));
     }
     const auto text = response_read_text(outcome.value());
     if (!text) return fail("zorvel app.js read: " + text.error());

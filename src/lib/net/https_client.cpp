@@ -1,6 +1,8 @@
 #include "lib/net/https_client.hpp"
 
+#include <algorithm>
 #include <csignal>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include <openssl/ssl.h>
 
 #include "platform/text.hpp"
+#include "platform/threads.hpp"
 
 namespace vdr::net {
 namespace {
@@ -26,9 +29,14 @@ void global_init_once() {
 struct Transfer {
     CURL* curl = nullptr;
     const HttpRequest* request = nullptr;
+    std::uint64_t received = 0;
     std::string body;
     std::optional<std::string> read_error;
 };
+
+std::string too_large_text(std::uint64_t limit) {
+    return "reply body is larger than " + std::to_string(limit) + " bytes";
+}
 
 long response_code(CURL* curl) {
     long code = 0;
@@ -40,19 +48,29 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::string_view chunk(data, size * count);
     const long code = response_code(t.curl);
-    if (t.request->sink && code >= 200 && code < 300) {
-        if (auto error = t.request->sink(chunk)) {
-            t.read_error = std::move(*error);
-            return 0;
-        }
-        return chunk.size();
-    }
-    if (t.body.size() + chunk.size() > kTextBodyLimit) {
-        t.read_error = "reply body is larger than " + std::to_string(kTextBodyLimit) + " bytes";
+    const bool to_sink = t.request->sink && code >= 200 && code < 300;
+    // A body kept in memory never passes the text limit.
+    const std::uint64_t limit =
+        to_sink ? t.request->max_body_bytes
+                : std::min<std::uint64_t>(t.request->max_body_bytes, kTextBodyLimit);
+    if (t.received + chunk.size() > limit) {
+        t.read_error = too_large_text(limit);
         return 0;
     }
-    t.body.append(chunk);
+    t.received += chunk.size();
+    if (!to_sink) {
+        t.body.append(chunk);
+    } else if (auto error = t.request->sink(chunk)) {
+        t.read_error = std::move(*error);
+        return 0;
+    }
     return chunk.size();
+}
+
+// Called by curl while a transfer runs, also while it waits for the peer: a
+// worker asked to stop (the program is exiting) ends its transfer here.
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return platform::worker_stop_requested() ? 1 : 0;
 }
 
 // The trusted roots, parsed once per process and shared by every request: curl
@@ -124,6 +142,11 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    // Refuses an announced length above the limit before any body byte.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(request.max_body_bytes));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     X509_STORE* roots = trust_store(request.extra_ca_file);
     if (!roots) return fail("the trusted certificates could not be loaded");
@@ -148,9 +171,14 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
 
     HttpReply reply;
     reply.status = response_code(curl);
-    if (rc != CURLE_OK && reply.status == 0) return fail(curl_text);
+    // A redirect that was to be followed and failed (too many, or off https) left
+    // no reply to read.
+    const bool redirect_failed =
+        request.max_redirects > 0 && reply.status >= 300 && reply.status < 400;
+    if (rc != CURLE_OK && (reply.status == 0 || redirect_failed)) return fail(curl_text);
     reply.body = std::move(transfer.body);
     reply.read_error = std::move(transfer.read_error);
+    if (rc == CURLE_FILESIZE_EXCEEDED) reply.read_error = too_large_text(request.max_body_bytes);
     if (rc != CURLE_OK && !reply.read_error) reply.read_error = curl_text;
     if (reply.status >= 300 && reply.status < 400) {
         char* location = nullptr;
@@ -163,6 +191,17 @@ Result<HttpReply> https_exchange(const HttpRequest& request) {
 Result<std::string> response_read_text(const HttpReply& reply) {
     if (reply.read_error) return fail(*reply.read_error);
     return platform::utf8_lossy(reply.body);
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    int length = 0;
+    // curl ignores the handle here.
+    std::unique_ptr<char, decltype(&curl_free)> decoded(
+        curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length),
+        curl_free);
+    if (!decoded) return std::nullopt;
+    return std::string(decoded.get(), static_cast<std::size_t>(length));
 }
 
 }  // namespace vdr::net

@@ -3,6 +3,7 @@
 // always verified, one overall time-out, headers sent in the order given.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,10 +42,14 @@ struct HttpRequest {
     int max_redirects = 0;
     BodySink sink;  // none: the body is collected up to kTextBodyLimit
     std::size_t sink_block_bytes = 16'384;  // the largest piece handed to the sink
+    // A body announced as longer, or growing past it, is a read error.
+    std::uint64_t max_body_bytes = kTextBodyLimit;
 };
 
 // A reply that arrived, whatever its status. A failure to get one at all (name
-// look-up, connection, TLS, time-out before the status) is the Result's error.
+// look-up, connection, TLS, time-out before the status, a redirect that could not
+// be followed) is the Result's error. A transfer of a worker that is asked to
+// stop ends early, as a failure.
 struct HttpReply {
     long status = 0;
     std::string body;                       // raw bytes, unless a sink took them
@@ -57,5 +62,9 @@ Result<HttpReply> https_exchange(const HttpRequest& request);
 // The body of a reply as UTF-8 text (invalid sequences become U+FFFD), or why it
 // could not be read whole.
 Result<std::string> response_read_text(const HttpReply& reply);
+
+// The text with every %XX escape decoded, other characters as they are; none when
+// it cannot be decoded.
+std::optional<std::string> percent_decode(std::string_view text);
 
 }  // namespace vdr::net

@@ -28,7 +28,9 @@ std::string clean_api_path(std::string_view path) {
 
 bool is_allowed_api_path(std::string_view path) {
     const std::string p = clean_api_path(path);
-    if (p.find("://") != std::string::npos || p.find("..") != std::string::npos) return false;
+    const auto decoded = percent_decode(p);
+    if (!decoded || decoded->find("..") != std::string::npos) return false;
+    if (p.find("://") != std::string::npos) return false;
     if (platform::has_control_char(p)) return false;
     return p.starts_with("user_notifications") || p.starts_with("marketplace_negotiations");
 }
@@ -60,16 +62,35 @@ std::string api_error_text(const Result<HttpReply>& outcome) {
     if (reply.status < 400) return status_code;
     auto text = response_read_text(reply);
     const std::string body = text.ok() ? text.value() : std::string();
-    const auto parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_object()) {
-        const auto it = parsed.find("status");
-        if (it != parsed.end() && it->is_string()) return it->get<std::string>();
+    if (const auto parsed = parse_mox_reply(body); parsed && parsed->is_object()) {
+        const auto it = parsed->find("status");
+        if (it != parsed->end() && it->is_string()) return it->get<std::string>();
     }
     // The body was read lossily, so it always lowers.
     if (platform::unicode_lower(body).value_or(body).find("invalid bearer") != std::string::npos) {
         return "access_denied";
     }
     return status_code;
+}
+
+Result<MoxReply> parse_mox_reply(std::string_view text) {
+    // Parsing keeps a stack of its own, so the refusal comes while parsing, before
+    // any copy. The callback's depth is that of the array or object being opened.
+    struct TooDeep {};
+    const auto refuse_deep = [](int depth, nlohmann::json::parse_event_t event, const MoxReply&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && static_cast<std::size_t>(depth) >= kMaxReplyDepth) throw TooDeep{};
+        return true;
+    };
+    try {
+        return MoxReply::parse(text, refuse_deep);
+    } catch (const TooDeep&) {
+        return fail("mox_json:reply nested deeper than " + std::to_string(kMaxReplyDepth) +
+                    " levels");
+    } catch (const nlohmann::json::exception& e) {
+        return fail(std::string("mox_json:") + e.what());
+    }
 }
 
 Result<MoxReply> mox_get(const ServiceAddress& service, const std::string& path,
@@ -90,11 +111,7 @@ Result<MoxReply> mox_get(const ServiceAddress& service, const std::string& path,
 
     const auto text = response_read_text(outcome.value());
     if (!text) return fail("mox_read:" + text.error());
-    try {
-        return MoxReply::parse(text.value());
-    } catch (const nlohmann::json::exception& e) {
-        return fail(std::string("mox_json:") + e.what());
-    }
+    return parse_mox_reply(text.value());
 }
 
 }  // namespace vdr::net

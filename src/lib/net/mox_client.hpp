@@ -18,6 +18,9 @@ namespace vdr::net {
 using MoxReply = nlohmann::ordered_json;
 
 inline constexpr std::size_t kMinSecretKeyBytes = 16;
+// Copying or writing out a value recurses once per level of nesting, so a reply
+// nested deeper is refused.
+inline constexpr std::size_t kMaxReplyDepth = 512;
 
 struct MoxCredentials {
     std::string key;     // trimmed
@@ -33,6 +36,7 @@ std::string effective_app_bearer(const std::optional<std::string>& app_bearer);
 
 // Trimmed, every leading "/" removed.
 std::string clean_api_path(std::string_view path);
+// The ".." test also sees through percent escapes, as the service would.
 bool is_allowed_api_path(std::string_view path);
 
 // The service's "/2.0/" base with the cleaned path appended as it is.
@@ -48,6 +52,10 @@ HeaderList mox_headers(const MoxCredentials& credentials,
 bool request_failed(const Result<HttpReply>& outcome);
 // The error text of a failed exchange.
 std::string api_error_text(const Result<HttpReply>& outcome);
+
+// The text as one JSON value, or "mox_json:" and why not (a value nested deeper
+// than kMaxReplyDepth included).
+Result<MoxReply> parse_mox_reply(std::string_view text);
 
 // Reads one path; the answer is the reply whatever its "status" says.
 Result<MoxReply> mox_get(const ServiceAddress& service, const std::string& path,

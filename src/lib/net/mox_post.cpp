@@ -126,11 +126,7 @@ Result<MoxReply> api_post(const ServiceAddress& service, const std::string& addr
     const auto text = response_read_text(outcome.value());
     if (!text) return fail("mox_read:" + text.error());
     if (platform::trim(text.value()).empty()) return MoxReply{{"status", "ok"}};
-    try {
-        return MoxReply::parse(text.value());
-    } catch (const nlohmann::json::exception& e) {
-        return fail(std::string("mox_json:") + e.what());
-    }
+    return parse_mox_reply(text.value());
 }
 
 MoxReply post_negotiation_message(const ServiceAddress& service, const std::string& address,

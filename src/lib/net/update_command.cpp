@@ -13,6 +13,7 @@ Status vdr_update_install(platform::App& app, const std::string& url, const std:
                           const std::string& file_name) {
     const Endpoints endpoints = active_endpoints();
     DownloadSource source{endpoints.download_host, endpoints.extra_ca_file};
+    source.max_bytes = endpoints.max_installer_bytes;
     platform::App* a = &app;  // the application outlives every worker
     UpdateHooks hooks{
         .start_installer = start_detached_process,
@@ -23,7 +24,7 @@ Status vdr_update_install(platform::App& app, const std::string& url, const std:
             },
     };
     return start_update_install(url, sha256, file_name, source, platform::temp_dir(),
-                                std::move(hooks), platform::spawn_thread);
+                                std::move(hooks), platform::spawn_worker);
 }
 
 }  // namespace vdr::net

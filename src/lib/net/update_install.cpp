@@ -117,7 +117,8 @@ bool is_allowed_download_url(std::string_view url, std::string_view download_hos
     const std::string tail(kDownloadFolder);
     const bool prefixed = u.starts_with("https://" + host + tail) ||
                           u.starts_with("https://www." + host + tail);
-    return prefixed && u.find("..") == std::string::npos;
+    const auto decoded = percent_decode(u);
+    return prefixed && decoded && decoded->find("..") == std::string::npos;
 }
 
 Result<UpdateInstallJob> check_update_request(std::string_view url, std::string_view sha256,
@@ -148,8 +149,13 @@ Result<std::filesystem::path> download_to_file(const std::string& url,
         request.extra_ca_file = source.extra_ca_file;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         request.timeout = std::max(left, std::chrono::milliseconds(1));
-        request.sink = [&file](std::string_view chunk) { return file.write(chunk); };
+        std::optional<std::string> file_error;
+        request.sink = [&file, &file_error](std::string_view chunk) {
+            file_error = file.write(chunk);
+            return file_error;
+        };
         request.sink_block_bytes = kBlockSize;
+        request.max_body_bytes = source.max_bytes;
 
         const auto outcome = https_exchange(request);
         if (!outcome) return fail("download failed: " + outcome.error());
@@ -165,7 +171,8 @@ Result<std::filesystem::path> download_to_file(const std::string& url,
             current = reply.redirect_url;
             continue;
         }
-        if (reply.read_error) return fail(*reply.read_error);
+        if (file_error) return fail(*file_error);
+        if (reply.read_error) return fail("download failed: " + *reply.read_error);
         if (auto error = file.open()) return fail(*error);  // an empty body is still a file
         if (auto error = file.close()) return fail(*error);
         return file.path();

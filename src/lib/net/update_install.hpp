@@ -3,6 +3,7 @@
 // folder, verifies its SHA-256 digest and starts it. One update at a time.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -16,6 +17,9 @@ namespace vdr::net {
 inline constexpr std::string_view kDownloadFolder = "/downloads/voidreach-revuvovu/";
 inline constexpr std::size_t kBlockSize = 65'536;
 inline constexpr int kMaxDownloadRedirects = 5;
+// Far above any installer of the program; a download announced or grown past it
+// is stopped before it can fill the temporary folder.
+inline constexpr std::uint64_t kMaxInstallerBytes = 512ull * 1024 * 1024;
 
 struct UpdateInstallJob {
     std::string file_name;  // trimmed
@@ -27,6 +31,7 @@ struct DownloadSource {
     std::string download_host;
     std::string extra_ca_file;
     std::chrono::milliseconds timeout{120'000};  // the whole download, redirects included
+    std::uint64_t max_bytes = kMaxInstallerBytes;
 };
 
 // What the worker does to the world; the command binds them to the application.
@@ -39,7 +44,7 @@ struct UpdateHooks {
 using ThreadStarter = std::function<bool(std::function<void()>)>;
 
 // https on the download host, with or without "www.", under the download folder,
-// compared lower-cased (ASCII); no ".." anywhere.
+// compared lower-cased (ASCII); no ".." anywhere, percent escapes decoded.
 bool is_allowed_download_url(std::string_view url, std::string_view download_host);
 
 // "download host not allowed", "bad file name" or "bad checksum", checked in that
@@ -50,7 +55,9 @@ Result<UpdateInstallJob> check_update_request(std::string_view url, std::string_
 
 // Streams the reply into "vdr-update-<file name>" inside a new private folder
 // under temp_root, made only once a 2xx reply begins; answers the file's path.
-// Every redirect must again be an allowed address.
+// Every redirect must again be an allowed address. Failures of the network, a
+// body over the source's max_bytes included, read "download failed: ..."; a
+// failure of the file is its own text.
 Result<std::filesystem::path> download_to_file(const std::string& url,
                                                const std::filesystem::path& temp_root,
                                                const std::string& file_name,

@@ -34,7 +34,7 @@ void answer(Responder& r, const Result<J>& v) {
 // windows stay responsive; their answer reaches the page on the main thread.
 template <class Body>
 void on_worker(Responder& r, Body body) {
-    bool started = platform::spawn_thread([r, body = std::move(body)]() mutable {
+    bool started = platform::spawn_worker([r, body = std::move(body)]() mutable {
         Responder rr = r;
         answer(rr, body());
     });

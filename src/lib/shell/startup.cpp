@@ -148,7 +148,10 @@ int run_app() {
         std::fprintf(stderr, "error while building Voidreach Divirura: %s\n", app.error().c_str());
         return 101;
     }
-    return platform::run_event_loop(*app.value(), handle_run_event);
+    const int code = platform::run_event_loop(*app.value(), handle_run_event);
+    // A worker still inside the TLS library would race the library's clean-up at exit.
+    platform::stop_and_join_workers();
+    return code;
 }
 
 }  // namespace vdr::shell

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/worker_set.hpp"
+
 namespace vdr::platform {
 
 bool spawn_thread(std::function<void()> body) {
@@ -14,6 +16,17 @@ bool spawn_thread(std::function<void()> body) {
         return false;
     }
 }
+
+namespace {
+WorkerSet& workers() {
+    static WorkerSet set;
+    return set;
+}
+}  // namespace
+
+bool spawn_worker(std::function<void()> body) { return workers().start(std::move(body)); }
+
+void stop_and_join_workers() { workers().stop_and_join(); }
 
 void sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 

@@ -88,6 +88,11 @@ void stop() {
     s->sleepers.clear();
     s->timers.clear();
     s->cv.notify_all();
+    lk.unlock();
+    // Workers may wait on the network; they end early and are joined, as at the
+    // desktop program's exit.
+    s->workers.stop_and_join();
+    lk.lock();
     s->cv.wait(lk, [&] { return s->running <= 0; });
     s->queue.clear();
     lk.unlock();

@@ -160,21 +160,47 @@ std::uint64_t now() {
 
 namespace vdr::platform {
 
+namespace {
+
+// A simulation thread counts as running from its start to its end, so the clock
+// waits for it; none starts once the simulation has ended.
+bool enter_thread(sim::State& s) {
+    std::lock_guard<std::mutex> g(s.m);
+    if (s.ended) return false;
+    s.running++;
+    return true;
+}
+
+void leave_thread(sim::State& s) {
+    std::lock_guard<std::mutex> g(s.m);
+    s.running--;
+    s.cv.notify_all();
+}
+
+}  // namespace
+
 bool spawn_thread(std::function<void()> body) {
     auto s = sim::state();
-    {
-        std::lock_guard<std::mutex> g(s->m);
-        if (s->ended) return false;
-        s->running++;
-    }
+    if (!enter_thread(*s)) return false;
     std::thread([s, body = std::move(body)] {
         body();
-        std::lock_guard<std::mutex> g(s->m);
-        s->running--;
-        s->cv.notify_all();
+        leave_thread(*s);
     }).detach();
     return true;
 }
+
+bool spawn_worker(std::function<void()> body) {
+    auto s = sim::state();
+    if (!enter_thread(*s)) return false;
+    const bool started = s->workers.start([s, body = std::move(body)] {
+        body();
+        leave_thread(*s);
+    });
+    if (!started) leave_thread(*s);
+    return started;
+}
+
+void stop_and_join_workers() { sim::state()->workers.stop_and_join(); }
 
 void sleep_for(std::chrono::milliseconds duration) {
     auto s = sim::state();

@@ -17,6 +17,7 @@
 
 #include "platform/app.hpp"
 #include "platform/sim/sim.hpp"
+#include "platform/worker_set.hpp"
 
 namespace vdr::platform {
 struct App {};  // the simulation's state is process-wide
@@ -59,6 +60,7 @@ struct State {
     std::vector<Sleeper*> sleepers;
     std::vector<Timer> timers;
     std::deque<std::function<void()>> queue;
+    platform::WorkerSet workers;  // counted in `running` while they run
 
     // the layer
     platform::App app;

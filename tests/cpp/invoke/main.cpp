@@ -2,13 +2,16 @@
 // backends and prints its answer as one JSON line. A test program: it is built
 // with the tests and never installed.
 //
-//   vdr-invoke [--net-config FILE] COMMAND [ARGS-JSON]
+//   vdr-invoke [--net-config FILE] [--exit-delay MS] COMMAND [ARGS-JSON]
 //
 // FILE is a JSON object {tradingApiHost, hangarSiteHost, downloadHost, extraCaFile}
 // (hosts as "host:port") that points the network commands at test servers.
 // Prints {"ok":true,"value":...} and exits 0, or {"ok":false,"error":"..."} and
-// exits 1.
+// exits 1; with --exit-delay it asks to exit MS milliseconds after the answer,
+// so that work the command left running (an update download) is under way.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -17,6 +20,7 @@
 #include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "platform/app.hpp"
+#include "platform/threads.hpp"
 
 using vdr::platform::AnswerJson;
 using vdr::platform::Json;
@@ -24,7 +28,7 @@ using vdr::platform::Json;
 namespace {
 
 int usage() {
-    std::fputs("usage: vdr-invoke [--net-config FILE] COMMAND [ARGS-JSON]\n", stderr);
+    std::fputs("usage: vdr-invoke [--net-config FILE] [--exit-delay MS] COMMAND [ARGS-JSON]\n", stderr);
     return 2;
 }
 
@@ -35,17 +39,34 @@ void print(bool ok, const AnswerJson& body) {
     std::cout << line.dump() << std::endl;
 }
 
+// Asks the application to exit with the code after the delay.
+void exit_later(vdr::platform::App& app, std::chrono::milliseconds delay, int code) {
+    vdr::platform::App* handle = &app;
+    const bool started = vdr::platform::spawn_thread([handle, delay, code] {
+        vdr::platform::sleep_for(delay);
+        vdr::platform::exit_app(*handle, code);
+    });
+    if (!started) vdr::platform::exit_app(app, code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int i = 1;
-    if (i + 1 < argc && std::string(argv[i]) == "--net-config") {
-        std::ifstream in(argv[i + 1]);
-        Json cfg = Json::parse(in, nullptr, false);
-        if (!cfg.is_object()) return usage();
-        vdr::net::use_test_endpoints({cfg.value("tradingApiHost", ""), cfg.value("hangarSiteHost", ""),
-                                      cfg.value("downloadHost", ""), cfg.value("extraCaFile", "")});
-        i += 2;
+    std::chrono::milliseconds exit_delay{0};
+    for (; i + 1 < argc && std::string(argv[i]).starts_with("--"); i += 2) {
+        const std::string option = argv[i];
+        if (option == "--net-config") {
+            std::ifstream in(argv[i + 1]);
+            Json cfg = Json::parse(in, nullptr, false);
+            if (!cfg.is_object()) return usage();
+            vdr::net::use_test_endpoints({cfg.value("tradingApiHost", ""), cfg.value("hangarSiteHost", ""),
+                                          cfg.value("downloadHost", ""), cfg.value("extraCaFile", "")});
+        } else if (option == "--exit-delay") {
+            exit_delay = std::chrono::milliseconds(std::atoi(argv[i + 1]));
+        } else {
+            return usage();
+        }
     }
     if (i >= argc) return usage();
     std::string command = argv[i];
@@ -57,19 +78,19 @@ int main(int argc, char** argv) {
 
     vdr::platform::AppBuilder builder;
     builder.command_handler = vdr::shell::invoke_dispatch;
-    builder.setup = [command, args](vdr::platform::App& app) -> vdr::Status {
+    builder.setup = [command, args, exit_delay](vdr::platform::App& app) -> vdr::Status {
         vdr::platform::Invoke call;
         call.command = command;
         call.args = args;
         call.label = "main";
         vdr::platform::App* handle = &app;
-        call.respond.resolve = [handle](AnswerJson v) {
+        call.respond.resolve = [handle, exit_delay](AnswerJson v) {
             print(true, v);
-            vdr::platform::exit_app(*handle, 0);
+            exit_later(*handle, exit_delay, 0);
         };
-        call.respond.reject = [handle](std::string e) {
+        call.respond.reject = [handle, exit_delay](std::string e) {
             print(false, e);
-            vdr::platform::exit_app(*handle, 1);
+            exit_later(*handle, exit_delay, 1);
         };
         if (!vdr::shell::invoke_dispatch(app, call)) call.respond.reject("command " + command + " not found");
         return vdr::ok_status();
@@ -79,5 +100,7 @@ int main(int argc, char** argv) {
         print(false, app.error());
         return 1;
     }
-    return vdr::platform::run_event_loop(*app.value(), [](vdr::platform::App&, vdr::platform::RunEvent&) {});
+    const int code = vdr::platform::run_event_loop(*app.value(), [](vdr::platform::App&, vdr::platform::RunEvent&) {});
+    vdr::platform::stop_and_join_workers();
+    return code;
 }

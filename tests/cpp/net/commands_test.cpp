@@ -1,6 +1,7 @@
 // The command bodies as the dispatcher calls them, pointed at a loopback server
 // the way the test programs do it.
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include "lib/net/testing/test_endpoints.hpp"
 #include "net_test_support.hpp"
 #include "platform/sim/sim.hpp"
+#include "platform/threads.hpp"
 #include "recorded_debug_log.hpp"
 #include "support/temp_env.hpp"
 
@@ -24,7 +26,7 @@ protected:
     TlsTestServer server;
     void SetUp() override {
         use_test_endpoints(
-            {server.host(), server.host(), server.host(), TlsTestServer::ca_file()});
+            {server.host(), server.host(), server.host(), TlsTestServer::ca_file(), std::nullopt});
     }
     void TearDown() override { use_configured_endpoints(); }
 };
@@ -90,6 +92,54 @@ TEST_F(NetCommands, UpdateInstallReportsFailuresAndExitsAfterAStart) {
     for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::exists(marker));
     EXPECT_EQ(sim::ops_of("emit_all").size(), 1u);
+    sim::stop();
+}
+
+TEST_F(NetCommands, StoppingTheWorkersEndsTheirTransfersAndJoinsThem) {
+    vdr::testing::TempFolders folders;
+    sim::start();
+    ScriptedReply stalled = reply_of(200, "late");
+    stalled.stall = std::chrono::seconds(120);
+    server.enqueue(stalled);
+    server.enqueue(stalled);
+    const std::string base = server.base_url() + "/downloads/voidreach-revuvovu/";
+    ASSERT_TRUE(vdr_update_install(sim::app(), base + "setup.sh", std::string(64, '0'), "setup.sh").ok());
+    std::optional<std::string> read_error;
+    ASSERT_TRUE(platform::spawn_worker([&read_error] {
+        auto read = vdr_mox_get("/user_notifications/", kKey, std::nullopt);
+        read_error = read.ok() ? "answered" : read.error();
+    }));
+    for (int i = 0; i < 250 && server.requests().size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(server.requests().size(), 2u);
+
+    const auto asked = std::chrono::steady_clock::now();
+    platform::stop_and_join_workers();
+    const auto waited = std::chrono::steady_clock::now() - asked;
+
+    EXPECT_LT(waited, std::chrono::seconds(60));  // the stop ended them, not the server
+    EXPECT_THAT(read_error.value_or("still running"), ::testing::StartsWith("mox_net:"));
+    sim::pump();
+    const auto failed = sim::ops_of("emit_all");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_THAT(failed[0].detail, ::testing::StartsWith(R"(vdr-update-failed {"error":"download failed: )"));
+    EXPECT_FALSE(platform::spawn_worker([] {}));  // none starts once they are stopped
+    sim::stop();
+}
+
+TEST_F(NetCommands, UpdateDownloadsStopAtTheInstalledCap) {
+    use_test_endpoints({server.host(), server.host(), server.host(), TlsTestServer::ca_file(), 1000});
+    vdr::testing::TempFolders folders;
+    sim::start();
+    server.enqueue(reply_of(200, std::string(5000, 'x')));
+    ASSERT_TRUE(vdr_update_install(sim::app(), server.base_url() + "/downloads/voidreach-revuvovu/a",
+                                   std::string(64, '0'), "a")
+                    .ok());
+    auto failed = wait_for_ops("emit_all");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].detail,
+              R"(vdr-update-failed {"error":"download failed: reply body is larger than 1000 bytes"})");
     sim::stop();
 }
 

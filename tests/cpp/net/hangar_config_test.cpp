@@ -123,6 +123,28 @@ TEST(HangarFetch, FollowsTheScriptWhenTheSiteMovesIt) {
     EXPECT_EQ(server.requests().at(1).target, "/v2/app.js");
 }
 
+TEST(HangarFetch, RedirectsThatLeadToNoScriptAreFetchFailures) {
+    const std::string script = "INITIAL_OPEN_TIME = new Date('t'); " + kRest;
+    std::vector<ScriptedReply> loop;
+    for (int i = 0; i < 6; ++i) {
+        loop.push_back(reply_of(302, script, {{"Location", "/hop" + std::to_string(i)}}));
+    }
+    const std::pair<std::vector<ScriptedReply>, std::string> cases[] = {  // replies, error
+        {loop, "zorvel app.js fetch: Maximum (5) redirects followed"},
+        {{reply_of(301, script, {{"Location", "http://127.0.0.1:9/app.js"}})},
+         "zorvel app.js fetch: Protocol \"http\" not supported"},
+        // A body that would read as a script does not count without a Location.
+        {{reply_of(302, script)}, "zorvel app.js fetch: HTTP status 302 without a location"},
+    };
+    for (const auto& [replies, error] : cases) {
+        TlsTestServer server;
+        for (const auto& r : replies) server.enqueue(r);
+        auto config = fetch_hangar_config(address_of(server));
+        EXPECT_THAT(config.ok() ? "answered" : config.error(), StartsWith(error));
+        EXPECT_EQ(server.requests().size(), replies.size()) << error;
+    }
+}
+
 TEST(HangarFetch, FailuresOfTheRequestAndTheBody) {
     TlsTestServer server;
     server.enqueue(reply_of(404, "INITIAL_OPEN_TIME = new Date('x')"));

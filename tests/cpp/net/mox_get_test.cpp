@@ -71,6 +71,11 @@ TEST(MoxGet, RefusesBadKeysAndPathsBeforeAnyRequest) {
         {"", kKey, std::nullopt, "bad_path"},
         {"user_notifications/\r\nHost: elsewhere", kKey, std::nullopt, "bad_path"},
         {"user_notifications/\x7f", kKey, std::nullopt, "bad_path"},
+        // The service decodes escapes, so dots written as escapes count as dots.
+        {"user_notifications/%2e%2e/admin", kKey, std::nullopt, "bad_path"},
+        {"user_notifications/%2E%2E/admin", kKey, std::nullopt, "bad_path"},
+        {"marketplace_negotiations/.%2e/x", kKey, std::nullopt, "bad_path"},
+        {"marketplace_negotiations_messages/?hash=%2e.", kKey, std::nullopt, "bad_path"},
     };
     TlsTestServer server;
     for (const auto& c : cases) {
@@ -88,6 +93,7 @@ TEST(MoxGet, AppendsTheCleanedPathUnchanged) {
         {"/marketplace_negotiations_messages/?hash=ab%2Fc", "/2.0/marketplace_negotiations_messages/?hash=ab%2Fc"},
         {" user_notificationsXYZ ", "/2.0/user_notificationsXYZ"},
         {"/marketplace_negotiations/./x", "/2.0/marketplace_negotiations/./x"},
+        {"/marketplace_negotiations/%2e/x", "/2.0/marketplace_negotiations/%2e/x"},
     };
     TlsTestServer server;
     server.always(json_reply(200, "{}"));
@@ -130,6 +136,41 @@ TEST(MoxGet, TurnsFailedRepliesIntoTheirErrorTexts) {
             EXPECT_THAT(answer.error(), StartsWith(c.error)) << c.reply.body;
         } else {
             EXPECT_EQ(answer.error(), c.error) << c.reply.body;
+        }
+    }
+}
+
+std::string nested_objects(std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += "{\"a\":";
+    return text + "1" + std::string(levels, '}');
+}
+
+TEST(MoxGet, RefusesRepliesNestedDeeperThanTheLimit) {
+    const std::string refused = "mox_json:reply nested deeper than 512 levels";
+    std::string wide = "[";  // many members, little depth
+    for (int i = 0; i < 20'000; ++i) wide += "1,";
+    wide += nested_arrays(3) + "]";
+    const std::pair<std::string, std::string> cases[] = {  // reply, error ("" for answered as is)
+        {nested_arrays(512), ""},
+        {nested_arrays(513), refused},
+        {nested_objects(512), ""},
+        {nested_objects(513), refused},
+        {"[1,{\"a\":" + nested_arrays(510) + "},\"b\"]", ""},
+        {"[1,{\"a\":" + nested_arrays(511) + "},\"b\"]", refused},
+        {wide, ""},
+        {nested_arrays(50'000), refused},
+        {std::string(50'000, '['), refused},  // refused before the missing ends are noticed
+    };
+    TlsTestServer server;
+    for (const auto& c : cases) server.enqueue(json_reply(200, c.first));
+    for (const auto& [reply, error] : cases) {
+        auto answer = mox_get(address_of(server), "user_notifications/", kKey, std::nullopt);
+        if (error.empty()) {
+            ASSERT_TRUE(answer.ok()) << reply.size() << ": " << answer.error();
+            EXPECT_EQ(answer->dump(), reply);
+        } else {
+            EXPECT_EQ(answer.ok() ? "answered" : answer.error(), error) << reply.size();
         }
     }
 }

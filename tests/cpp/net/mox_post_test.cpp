@@ -192,6 +192,12 @@ TEST(MoxPost, RunsTheLadderOfAttempts) {
          {"J1hi"}, R"({"status":"http_302"})", false},
         {"html error", "h1", 77, {reply_of(502, "<html>bad gateway</html>")}, {"J1hi"},
          R"({"status":"http_502"})", false},
+        {"reply too deep", "h1", 77, {json_reply(200, nested_arrays(513))}, {"J1hi"},
+         R"({"status":"mox_json:reply nested deeper than 512 levels"})", false},
+        // A refusal nested too deep is not read for its status.
+        {"refusal too deep", "h1", 77,
+         {json_reply(400, R"({"status":"missing_message","x":)" + nested_arrays(600) + "}")},
+         {"J1hi"}, R"({"status":"http_400"})", false},
     };
     for (const auto& c : cases) {
         TlsTestServer server;

@@ -25,6 +25,11 @@ inline std::vector<std::string> header_names(const RecordedRequest& r) {
     return names;
 }
 
+// A JSON text of `levels` arrays, each the only member of the one around it.
+inline std::string nested_arrays(std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
 // Worked out apart from the code under test.
 inline std::string sha256_hex(std::string_view data) {
     unsigned char digest[EVP_MAX_MD_SIZE];

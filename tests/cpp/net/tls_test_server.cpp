@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -124,6 +125,22 @@ const char* reason_phrase(int status) {
     }
 }
 
+// Waits d for the client to leave: how it left, or empty when it stayed or the
+// server stops meanwhile.
+std::string watch_client(SSL* ssl, int fd, std::chrono::milliseconds d,
+                         const std::function<bool()>& stopping) {
+    const auto end = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < end && !stopping()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char byte;
+        const int n = SSL_read(ssl, &byte, 1);
+        if (n > 0) continue;  // the client may send more; only its leaving counts
+        return SSL_get_error(ssl, n) == SSL_ERROR_ZERO_RETURN ? "close_notify" : "dropped";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
@@ -210,6 +227,11 @@ bool TlsTestServer::wait_or_stop(std::chrono::milliseconds d) {
     return !stop_cv_.wait_for(g, d, [this] { return stopping_; });
 }
 
+bool TlsTestServer::stopping() const {
+    std::lock_guard g(mutex_);
+    return stopping_;
+}
+
 void TlsTestServer::serve() {
     while (true) {
         {
@@ -280,17 +302,25 @@ void TlsTestServer::handle(int fd) {
         if (n <= 0) break;
         req.body.append(buffer, static_cast<std::size_t>(n));
     }
+    std::size_t index;
     {
         std::lock_guard g(mutex_);
+        index = requests_.size();
         requests_.push_back(req);
     }
 
     ScriptedReply reply = next_reply().value_or(reply_of(599, "no scripted reply"));
-    if (!reply.cut_after && reply.stall.count() > 0 && !wait_or_stop(reply.stall)) return;
+    if (!reply.cut_after && reply.stall.count() > 0) {
+        const std::string end = watch_client(ssl.get(), fd, reply.stall, [this] { return stopping(); });
+        std::lock_guard g(mutex_);
+        requests_[index].client_end = end;
+        if (!end.empty() || stopping_) return;
+    }
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                       reason_phrase(reply.status) + "\r\n";
     for (const auto& [n, v] : reply.headers) out += n + ": " + v + "\r\n";
-    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!reply.close_delimited) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
     if (reply.cut_after) {
         write_all(ssl.get(), out + reply.body.substr(0, *reply.cut_after));
         wait_or_stop(reply.stall);

@@ -27,14 +27,20 @@ struct RecordedRequest {
     std::string target;  // as on the request line, e.g. "/2.0/user_notifications/"
     Headers headers;     // in the order received
     std::string body;
+    // How the client left while its reply was stalled: "close_notify" when it
+    // closed the TLS session itself, "dropped" when the connection just ended;
+    // empty when it did not leave.
+    std::string client_end;
     // The value of the first header with this name (compared case-insensitively).
     std::optional<std::string> header(std::string_view name) const;
 };
 
 struct ScriptedReply {
     int status = 200;
-    Headers headers;  // Content-Length and Connection are added
+    Headers headers;  // Content-Length (unless close_delimited) and Connection are added
     std::string body;
+    // No Content-Length: the body ends when the connection closes.
+    bool close_delimited = false;
     // Wait this long before answering; with cut_after, after that many body bytes
     // instead. A cut reply then ends with the connection closed.
     std::chrono::milliseconds stall{0};
@@ -71,6 +77,7 @@ private:
     void handle(int fd);
     std::optional<ScriptedReply> next_reply();
     bool wait_or_stop(std::chrono::milliseconds d);
+    bool stopping() const;
 
     struct Connection {
         int fd;

@@ -1,3 +1,5 @@
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -89,6 +91,11 @@ TEST(UpdateCheck, AcceptsOnlyTheDownloadFolderAGoodNameAndADigest) {
         {"https://dl.example/downloads/voidreach-revuvovu/../other/a", digest, "a", "download host not allowed"},
         {"https://dl.example/downloads/voidreach-revuvovu/a...exe", digest, "a", "download host not allowed"},
         {"https://dl.example/downloads/voidreach-revuvovu/a?x=..", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/%2e%2e/other/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/%2E%2E/other/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/.%2e/a", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/a?x=%2e.", digest, "a", "download host not allowed"},
+        {"https://dl.example/downloads/voidreach-revuvovu/a%2eexe", digest, "a", "ok"},
         {"", digest, "a", "download host not allowed"},
         {"ftp://dl.example/x", "nope", "a/b", "download host not allowed"},
         {good, digest, "", "bad file name"},
@@ -188,6 +195,7 @@ TEST_F(UpdateInstall, FollowsRedirectsOnlyWithinTheDownloadFolder) {
         "http://" + server.host() + "/downloads/voidreach-revuvovu/setup.exe",
         "/downloads/other/setup.exe",
         "/downloads/voidreach-revuvovu/../x",
+        "/downloads/voidreach-revuvovu/%2e%2e/x",
     };
     for (const auto& location : refused) {
         server.enqueue(reply_of(301, "", {{"Location", location}}));
@@ -220,7 +228,9 @@ TEST_F(UpdateInstall, ABrokenOffDownloadLeavesThePartialFile) {
     auto lost_midway = install(url("setup.exe"), kAbcDigest);
     auto timed_out = install(url("setup.exe"), kAbcDigest, source(std::chrono::seconds(2)));
 
+    EXPECT_THAT(lost_midway.error(), StartsWith("download failed: "));
     EXPECT_THAT(lost_midway.error(), HasSubstr("transfer closed"));
+    EXPECT_THAT(timed_out.error(), StartsWith("download failed: "));
     EXPECT_THAT(timed_out.error(), HasSubstr("timed out"));
     const auto files = temp.files();
     ASSERT_EQ(files.size(), 2u);
@@ -228,18 +238,69 @@ TEST_F(UpdateInstall, ABrokenOffDownloadLeavesThePartialFile) {
     EXPECT_THAT(world.started, IsEmpty());
 }
 
+struct CapCase {
+    std::size_t body_bytes;
+    bool announced;  // with a Content-Length; else the body ends with the connection
+    bool fits;
+};
+
+TEST_F(UpdateInstall, StopsADownloadLargerThanTheCap) {
+    constexpr std::size_t kCap = 100'000;
+    const CapCase cases[] = {
+        {kCap, true, true},
+        {kCap, false, true},
+        {kCap + 1, true, false},   // refused before any byte is written
+        {4 * kCap, false, false},  // stopped once it grows past the cap
+    };
+    DownloadSource capped = source();
+    capped.max_bytes = kCap;
+    for (const auto& c : cases) {
+        TempFolder folder;
+        auto reply = reply_of(200, std::string(c.body_bytes, 'x'));
+        reply.close_delimited = !c.announced;
+        server.enqueue(reply);
+        auto path = download_to_file(url("setup.exe"), folder.path, "setup.exe", capped);
+        if (c.fits) {
+            ASSERT_TRUE(path.ok()) << c.body_bytes << ": " << path.error();
+            EXPECT_EQ(fs::file_size(path.value()), c.body_bytes);
+            continue;
+        }
+        EXPECT_EQ(path.ok() ? "ok" : path.error(),
+                  "download failed: reply body is larger than 100000 bytes") << c.body_bytes;
+        const auto files = folder.files();
+        if (c.announced) {
+            EXPECT_THAT(files, IsEmpty());
+        } else {
+            ASSERT_EQ(files.size(), 1u);
+            EXPECT_LE(fs::file_size(files[0]), kCap);
+        }
+    }
+}
+
 TEST_F(UpdateInstall, StartsTheRealInstallerAsItsOwnProgram) {
     const fs::path marker = temp.path / "started";
-    // The argument count, the session id and the process id.
-    const std::string script = "#!/bin/sh\necho \"$# $(cut -d' ' -f6 /proc/$$/stat) $$\" > '" +
-                               marker.string() + ".new' && mv '" + marker.string() + ".new' '" +
-                               marker.string() + "'\n";
+    // The argument count, the session id, the process id, and the ignored and
+    // blocked signal sets in hexadecimal.
+    const std::string script =
+        "#!/bin/sh\necho \"$# $(cut -d' ' -f6 /proc/$$/stat) $$ "
+        "$(awk '/^SigIgn:/ {i = $2} /^SigBlk:/ {b = $2} END {print i, b}' /proc/$$/status)\" > '" +
+        marker.string() + ".new' && mv '" + marker.string() + ".new' '" + marker.string() + "'\n";
     server.enqueue(reply_of(200, script));
     UpdateHooks hooks = world.hooks();
     hooks.start_installer = start_detached_process;
+    // This process ignores SIGPIPE (for its TLS writes); the starting thread blocks
+    // one more signal: neither may reach the installer.
+    struct sigaction pipe_action {};
+    sigaction(SIGPIPE, nullptr, &pipe_action);
+    ASSERT_EQ(pipe_action.sa_handler, SIG_IGN);
+    sigset_t usr2, before;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &usr2, &before);
 
     auto done = install_update(UpdateInstallJob{"setup.sh", url("setup.sh"), sha256_hex(script)},
                                source(), temp.path, hooks);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
     ASSERT_TRUE(done.ok()) << done.error();
     for (int i = 0; i < 200 && !fs::exists(marker); ++i) {
@@ -248,9 +309,13 @@ TEST_F(UpdateInstall, StartsTheRealInstallerAsItsOwnProgram) {
     std::istringstream seen(read_all(marker));
     int arguments = -1;
     long session = 0, pid = -1;
-    seen >> arguments >> session >> pid;
+    std::string ignored, blocked;
+    seen >> arguments >> session >> pid >> ignored >> blocked;
     EXPECT_EQ(arguments, 0);
     EXPECT_EQ(session, pid);  // a session of its own
+    ASSERT_FALSE(ignored.empty());
+    EXPECT_EQ((std::stoull(ignored, nullptr, 16) >> (SIGPIPE - 1)) & 1, 0u) << ignored;
+    EXPECT_EQ(std::stoull(blocked, nullptr, 16), 0u) << blocked;
     EXPECT_EQ(world.exits, 1);
 }
 

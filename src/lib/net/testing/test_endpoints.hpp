@@ -2,6 +2,8 @@
 // For test programs only (target vdr_net_testing): points the network commands at
 // loopback servers. The shipped program does not link it, so it has no way to
 // reach other hosts or to trust other certificates.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vdr::net {
@@ -11,6 +13,8 @@ struct TestEndpoints {
     std::string hangar_site_host;
     std::string download_host;
     std::string extra_ca_file;     // PEM file trusted besides the system's roots
+    // The largest update download; none: the program's own cap.
+    std::optional<std::uint64_t> max_installer_bytes;
 };
 
 // Takes effect for every command that starts afterwards.
