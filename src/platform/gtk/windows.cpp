@@ -2,6 +2,8 @@
 // close requests from the window manager.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/grant.hpp"
 #include "platform/gtk/app_state.hpp"
@@ -155,6 +157,13 @@ void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppCo
     }
 }
 
+// WebKit reads this switch itself; set to anything but "0", it draws every view
+// without compositing mode.
+bool webkit_draws_without_compositing() {
+    const char* value = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
 void apply_view_options(WebKitWebView* view, const WindowOptions& o, const Units& units) {
     webkit_web_view_set_zoom_level(view, units.zoom());
     if (o.transparent || o.background) {
@@ -162,6 +171,11 @@ void apply_view_options(WebKitWebView* view, const WindowOptions& o, const Units
         if (o.background)
             color = GdkRGBA{o.background->r / 255.0, o.background->g / 255.0, o.background->b / 255.0,
                             o.background->a / 255.0};
+        // Without compositing mode, WebKit 2.50 blends each partial repaint of a
+        // see-through view over the frame before it: a hidden or moved element
+        // leaves a faint copy behind and translucent parts grow more opaque. An
+        // opaque base makes every repainted pixel replace the old one.
+        if (webkit_draws_without_compositing()) color.alpha = 1.0;
         webkit_web_view_set_background_color(view, &color);
     }
     // Without a drop target the view takes no drops at all. With one the page sees

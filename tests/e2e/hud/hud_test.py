@@ -9,10 +9,10 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
+from pixels import Picture, near  # noqa: E402
 
 TITLE = "Ops HUD"
 
@@ -74,6 +74,38 @@ def painted(d, wid, path):
     return len(out) == 2 and float(out[0]) > 0.05 and int(out[1]) > 64
 
 
+def tab_row(picture):
+    """The tab row of the full form, read from the screenshot: the rows from the
+    top to the bottom border of the active tab (the one with the gold border), and
+    the boxes drawn in them as (left, right) column ranges, each column counted
+    where it differs from the shell's background at the row's right end."""
+    gold = (0xd4, 0xaf, 0x37)
+
+    def border_line(y):  # an unbroken gold line at least 40 pixels long
+        run = 0
+        for x in range(0, 160):
+            run = run + 1 if near(picture.at(x, y), gold, 40) else 0
+            if run >= 40:
+                return True
+        return False
+
+    rows = [y for y in range(min(picture.height, 200)) if border_line(y)]
+    assert len(rows) == 2, f"the active tab's two gold borders near the HUD's top: {rows}"
+    top, bottom = rows
+    background = picture.at(picture.width - 6, (top + bottom) // 2)
+    drawn = [any(not near(picture.at(x, y), background, 2) for y in range(top, bottom + 1))
+             for x in range(2, picture.width - 2)]
+    boxes, x = [], 0
+    while x < len(drawn):
+        if drawn[x]:
+            start = x
+            while x < len(drawn) and drawn[x]:
+                x += 1
+            boxes.append((start + 2, x + 1))
+        x += 1
+    return boxes
+
+
 def quit_and_wait(d, p):
     d.wait_for(lambda: d.tray_menu(), what="the tray menu")
     d.tray_click("Quit")
@@ -99,6 +131,10 @@ def case_forced_hud_is_shown_placed_and_ready(program, driver):
         os.makedirs(sys.argv[4], exist_ok=True)
         shot = os.path.join(sys.argv[4], "e2e_hud_forced_hud.png")
         d.wait_for(lambda: painted(d, wid, shot), what=f"the HUD page to paint ({shot})")
+        # The forced status hides the MOX tab, and Guide moves into its place: the
+        # row then shows the five other tabs and, right of them, the shell alone.
+        d.wait_for(lambda: painted(d, wid, shot) and len(tab_row(Picture(shot))) == 5, timeout=5.0,
+                   what=f"five tabs and nothing more in the tab row ({shot})")
         # Unlocked, the HUD takes the mouse over its whole window.
         x11 = Driver(d, driver)
         shape = x11("input_shape", int(wid))
@@ -123,7 +159,8 @@ def case_forced_hud_at_144_dpi_takes_its_physical_size(program, driver):
 
 def lock_button_point(d, wid):
     """The middle of the HUD's Lock button: the rightmost button of its header,
-    found in a screenshot of the header band by its red border."""
+    found in a screenshot of the header band by its red border; None while the
+    header is not painted yet."""
     g = d.geometry(wid)
     x0, y0 = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
     band = subprocess.run(["import", "-window", "root", "-crop", f"600x80+{x0}+{y0}", "txt:-"], env=d.env,
@@ -135,7 +172,8 @@ def lock_button_point(d, wid):
             x, y, r, gr, b = map(int, m.groups())
             if r > 100 and r > 1.8 * gr and r > 1.8 * b:
                 red.append((x, y))
-    assert red, "no red-bordered button in the HUD's header"
+    if not red:
+        return None
     right = max(x for x, _ in red)
     column = [(x, y) for x, y in red if right - x < 120]
     xs = [x for x, _ in column]
@@ -148,8 +186,7 @@ def case_locked_hud_lets_clicks_through(program, driver):
         p, wid = start_forced(d, program)
         d.wait_for(lambda: placed(d, wid), timeout=2.0, what="the HUD at its place")
         d.wait_for(lambda: flag_lines(d), what="the HUD page to report ready")
-        time.sleep(0.5)  # the page paints its header
-        x, y = lock_button_point(d, wid)
+        x, y = d.wait_for(lambda: lock_button_point(d, wid), what="a red-bordered button in the HUD's header")
         d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
         x11 = Driver(d, driver)
         d.wait_for(lambda: x11("input_shape", int(wid)) == [], what="an empty input shape once locked")

@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
+from pixels import Picture, contrast  # noqa: E402
 
 TITLE = "Voidreach Divirura"
 APP_ID = "com.tenmark.voidreach-overlays"
@@ -53,6 +54,45 @@ def settled_picture(d, wid, path):
         return now if now and now[2] > 0 and was and was[4] == now[4] else None
 
     return d.wait_for(settled, timeout=40, what="the control panel to paint and settle")
+
+
+def black_boxes(picture, min_width=100, min_height=14):
+    """The rectangles (left, top, right, bottom) of pure black at least
+    min_width x min_height: on the panel's near-black page only the selects
+    and the key field are drawn in pure black."""
+    boxes = []
+    open_boxes = []
+    for y in range(picture.height):
+        runs, x = [], 0
+        while x < picture.width:
+            if picture.at(x, y) == (0, 0, 0):
+                start = x
+                while x < picture.width and picture.at(x, y) == (0, 0, 0):
+                    x += 1
+                if x - start >= min_width:
+                    runs.append((start, x - 1))
+            x += 1
+        still = []
+        for run in runs:
+            box = next((b for b in open_boxes if b[0] <= run[1] and run[0] <= b[2]), None)
+            if box:
+                open_boxes.remove(box)
+                still.append([min(box[0], run[0]), box[1], max(box[2], run[1]), y])
+            else:
+                still.append([run[0], y, run[1], y])
+        boxes += open_boxes
+        open_boxes = still
+    boxes += open_boxes
+    return [tuple(b) for b in boxes if b[3] - b[1] + 1 >= min_height]
+
+
+def readable_text_pixels(picture, box):
+    """How many pixels inside the box, left of its drawn arrow, stand out from the
+    box's own colour as readable text does (contrast ratio at least 4.5)."""
+    left, top, right, bottom = box
+    ground = picture.at(left, top)
+    return sum(1 for y in range(top, bottom + 1) for x in range(left, right - 24)
+               if contrast(picture.at(x, y), ground) >= 4.5)
 
 
 def quit_by_tray(d, p):
@@ -110,6 +150,13 @@ def case_renders_the_control_panel(program, artifacts):
         # The panel's dark page with its gold headings, text and controls: a
         # blank or flat view has one colour and no spread.
         assert deviation > 0.05 and colours > 64, (path, deviation, colours)
+        # The selects in view (text colour, refinery method, layout profile) are
+        # black boxes whose chosen option reads clearly against them.
+        shot = Picture(path)
+        boxes = black_boxes(shot)
+        assert len(boxes) >= 3, (path, boxes)
+        for box in boxes:
+            assert readable_text_pixels(shot, box) >= 20, (path, box)
         quit_by_tray(d, p)
 
 
