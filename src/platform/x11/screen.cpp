@@ -9,6 +9,7 @@
 
 #include "platform/native.hpp"
 #include "platform/x11/display.hpp"
+#include "platform/x11/screen.hpp"
 
 namespace vdr::native {
 namespace {
@@ -46,9 +47,7 @@ Rect primary_screen() {
     return Rect{0, 0, DisplayWidth(c->display, screen), DisplayHeight(c->display, screen)};
 }
 
-namespace {
-
-std::uint32_t read_system_dpi() {
+std::uint32_t read_xft_dpi() {
     x11::DisplayUse c;
     if (!c) return 0;
     // The resources as the server held them when this connection was opened.
@@ -71,12 +70,10 @@ std::uint32_t read_system_dpi() {
     return dpi;
 }
 
-}  // namespace
-
 std::uint32_t system_dpi() {
     // Read once for the whole run: the layer's window scale and the overlay
     // placement must agree, and a window built at one scale keeps it.
-    static const std::uint32_t dpi = read_system_dpi();
+    static const std::uint32_t dpi = read_xft_dpi();
     return dpi;
 }
 

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/native.hpp"
+#include "platform/x11/screen.hpp"
 
 using nlohmann::json;
 namespace native = vdr::native;
@@ -104,7 +105,7 @@ json run(std::istringstream& in, const std::string& command) {
     }
     if (command == "screen") {
         const native::Rect r = native::primary_screen();
-        return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}, {"dpi", native::system_dpi()}};
+        return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}, {"dpi", native::read_xft_dpi()}};
     }
     in >> id;
     if (command == "topmost") { in >> a; native::window_set_topmost(id, a != 0); return nullptr; }
