@@ -1,6 +1,8 @@
 // Decoding and routing one page call through the command table.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "lib/shell/dispatch.hpp"
 #include "platform/sim/sim.hpp"
 
@@ -23,6 +25,23 @@ void BM_DispatchCraftingNudge(benchmark::State& state) {
     vdr::sim::stop();
 }
 BENCHMARK(BM_DispatchCraftingNudge);
+
+// The same call as a page posts it: message text through the layer's page-call
+// router (parse, depth count, grant check) to the dispatcher and back as an answer.
+void BM_PageMessageCraftingNudge(benchmark::State& state) {
+    vdr::platform::AppBuilder builder;
+    builder.command_handler = vdr::shell::invoke_dispatch;
+    vdr::platform::AppContext context;
+    context.granted_labels = {"main"};
+    vdr::sim::start(std::move(builder), std::move(context));
+    const std::string message = R"({"kind":"invoke","cmd":"vdr_crafting_nudge","args":{"dx":-12,"dy":34}})";
+    for (auto _ : state) {
+        auto call = vdr::sim::page_post("main", message, "vdr://app/index.html");
+        benchmark::DoNotOptimize(call->answers);
+    }
+    vdr::sim::stop();
+}
+BENCHMARK(BM_PageMessageCraftingNudge);
 
 // The same call's routing alone: a name of the right length that matches no
 // command is refused after the comparisons.

@@ -1,9 +1,10 @@
 #pragma once
-// Decoding of a page call's arguments by kind. The first argument that fails
-// ends the call before its body runs, naming the key and the reason.
+// Decoding of a page call's arguments by kind. Each kind names its key and is
+// written once here; a command lists its kinds in decoding order. The first
+// argument that fails ends the call before its body runs, naming the key and the
+// reason.
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "platform/app.hpp"
@@ -15,21 +16,58 @@ struct ArgumentError {
     std::string reason;
 };
 
+// The arguments of one call. Values are moved out as they are decoded, so each
+// key is read once.
 class Args {
 public:
-    explicit Args(const platform::Json& args) : args_(args) {}
+    Args(platform::App& app, platform::Json& args) : app_(app), args_(args) {}
 
-    std::string text(const char* key) const;
-    std::optional<std::string> optional_text(const char* key) const;
-    bool boolean(const char* key) const;
-    std::optional<bool> optional_boolean(const char* key) const;
-    std::int32_t int32(const char* key) const;
-    std::optional<std::int64_t> optional_int64(const char* key) const;
-    platform::Json value(const char* key) const;
+    platform::App& app() const { return app_; }
+    // The value under the key, or null when the key is absent or the arguments
+    // are not an object.
+    platform::Json* find(const char* key) const;
 
 private:
-    const platform::Json* find(const char* key) const;
-    const platform::Json& args_;
+    platform::App& app_;
+    platform::Json& args_;
 };
+
+namespace arg {
+
+// The application handle: reads no key.
+struct AppHandle {
+    platform::App& decode(Args& a) const { return a.app(); }
+};
+struct Text {
+    const char* key;
+    std::string decode(Args& a) const;
+};
+struct OptionalText {
+    const char* key;
+    std::optional<std::string> decode(Args& a) const;
+};
+struct Boolean {
+    const char* key;
+    bool decode(Args& a) const;
+};
+struct OptionalBoolean {
+    const char* key;
+    std::optional<bool> decode(Args& a) const;
+};
+struct Int32 {
+    const char* key;
+    std::int32_t decode(Args& a) const;
+};
+struct OptionalInt64 {
+    const char* key;
+    std::optional<std::int64_t> decode(Args& a) const;
+};
+// Any JSON value, null included, handed on unchanged.
+struct Value {
+    const char* key;
+    platform::Json decode(Args& a) const;
+};
+
+}  // namespace arg
 
 }  // namespace vdr::shell

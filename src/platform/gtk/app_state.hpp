@@ -35,6 +35,9 @@ struct WindowRecord {
     // from the start of a load until it has finished.
     bool page_loaded = false;
     std::vector<std::string> pending_scripts;
+    // The addresses the user last dropped on the view, and when (navigation.cpp).
+    std::vector<std::string> dropped_uris;
+    gint64 dropped_at_us = 0;
 };
 
 struct TaskQueue {
@@ -144,7 +147,7 @@ void register_app_scheme(WebKitWebContext* web_context);
 // ---- pages (page_bridge.cpp, navigation.cpp) ----
 void attach_page_bridge(App& app, WindowRecord& record);
 void detach_page_bridge(WindowRecord& record);
-void attach_navigation_guard(App& app, WindowRecord& record);
+void attach_navigation_guard(WindowRecord& record);
 // Evaluates now when a page of the application's origin is loaded; keeps the script
 // while a load is under way; drops it for any other page.
 void run_page_script(WindowRecord& record, std::string script);

@@ -106,11 +106,12 @@
 
   if (!config.interceptLinks) return;
 
-  // A link that would open a new tab (target "_blank", or Ctrl or Shift held) and
-  // points at the web, a mail or a phone address opens in the system's handler.
+  // A link that the user clicks (a script's click is not the user's) to open it in
+  // a new tab (target "_blank", or Ctrl or Shift held), and that points at the web,
+  // a mail or a phone address, opens in the system's handler.
   const OPENER_PROTOCOLS = new Set(['http:', 'https:', 'mailto:', 'tel:']);
   window.addEventListener('click', (evt) => {
-    if (evt.defaultPrevented || evt.button !== 0 || evt.metaKey || evt.altKey) return;
+    if (!evt.isTrusted || evt.defaultPrevented || evt.button !== 0 || evt.metaKey || evt.altKey) return;
     const link = evt
       .composedPath()
       .find((node) => node instanceof HTMLAnchorElement && node.hasAttribute('href'));

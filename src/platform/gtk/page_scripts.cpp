@@ -1,11 +1,17 @@
 // Scripts into pages: evaluation and events. Outside text reaches a page only as
 // JSON text inside a JSON string literal, never as code or markup.
+#include "lib/shell/debug_log.hpp"
 #include "platform/grant.hpp"
 #include "platform/gtk/app_state.hpp"
 
 namespace vdr::platform::gtk {
 
 namespace {
+
+// Scripts held for a page that is still loading, at most: a page that never
+// finishes must not make them pile up. Statuses supersede one another, so the
+// oldest go first.
+constexpr std::size_t kMaxPendingScripts = 64;
 
 std::string json_text(const Json& value) {
     return value.dump(-1, ' ', true, Json::error_handler_t::replace);
@@ -28,6 +34,10 @@ void evaluate(WindowRecord& record, const std::string& script) {
 
 void run_page_script(WindowRecord& record, std::string script) {
     if (!record.page_loaded) {
+        if (record.pending_scripts.size() >= kMaxPendingScripts) {
+            record.pending_scripts.erase(record.pending_scripts.begin());
+            shell::append_debug_log("page " + record.label + " still loading: oldest held script dropped");
+        }
         record.pending_scripts.push_back(std::move(script));
         return;
     }

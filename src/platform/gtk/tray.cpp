@@ -151,8 +151,10 @@ namespace vdr::platform::gtk {
 
 void close_tray(App& app) {
     if (!app.tray) return;
-    g_object_unref(app.tray->indicator);
+    // The indicator holds the menu's last reference and drops it as it goes, so
+    // the menu is destroyed first, while it still exists.
     gtk_widget_destroy(app.tray->menu);
+    g_object_unref(app.tray->indicator);
     if (!app.tray->icon_file.empty()) remove_file(app.tray->icon_file);
     app.tray.reset();
 }

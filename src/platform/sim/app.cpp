@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/grant.hpp"
+#include "platform/page_calls.hpp"
 #include "platform/sim/state.hpp"
 
 namespace vdr::sim {
@@ -134,42 +135,39 @@ bool request_close(const std::string& label) {
 
 std::optional<int> exit_code() { return state()->exit_code; }
 
-std::shared_ptr<PageCall> page_invoke(const std::string& label, const std::string& command,
-                                      Json args, std::optional<std::string> page_url) {
+std::shared_ptr<PageCall> page_post(const std::string& label, std::string text,
+                                    std::optional<std::string> page_url) {
     auto s = state();
     auto call = std::make_shared<PageCall>();
-    std::string url;
+    platform::PageMessage message{label, {}, std::move(text)};
     {
         std::lock_guard<std::mutex> g(s->m);
         auto it = s->windows.find(label);
-        if (page_url) url = *page_url;
-        else if (it != s->windows.end()) url = it->second.url;
-        record_locked(*s, "invoke", label, command + " " + args.dump());
+        if (page_url) message.page_url = *page_url;
+        else if (it != s->windows.end()) message.page_url = it->second.url;
     }
-    auto answer = [s, call](bool ok, AnswerJson value, std::string error) {
-        on_main_thread_do([s, call, ok, value = std::move(value), error = std::move(error)] {
-            if (call->answered) return;  // the layer answers a call once
-            call->answered = true;
-            call->ok = ok;
-            call->value = value;
-            call->error = error;
-        });
-    };
-    if (!platform::call_allowed(s->context.granted_labels, label, url)) {
-        answer(false, {}, "command " + command + " not allowed for this window");
-        return call;
-    }
-    platform::Invoke inv;
-    inv.command = command;
-    inv.args = std::move(args);
-    inv.label = label;
-    inv.respond.resolve = [answer](AnswerJson v) { answer(true, std::move(v), {}); };
-    inv.respond.reject = [answer](std::string e) { answer(false, {}, std::move(e)); };
-    on_main_thread_do([s, inv = std::move(inv), answer]() mutable {
-        bool handled = s->builder.command_handler && s->builder.command_handler(s->app, inv);
-        if (!handled) answer(false, {}, "command " + inv.command + " not found");
+    // Page messages arrive on the main thread, as on the desktop.
+    on_main_thread_do([s, call, message = std::move(message)]() mutable {
+        platform::route_page_message(
+            s->app, platform::PageCallRoute{s->builder.command_handler, s->context.granted_labels},
+            std::move(message), [call](const std::string& envelope) {
+                ++call->answers;
+                AnswerJson answer = AnswerJson::parse(envelope);
+                call->answered = true;
+                call->ok = answer.at("ok").get<bool>();
+                if (call->ok) call->value = std::move(answer.at("value"));
+                else call->error = answer.at("error").get<std::string>();
+            });
     });
     return call;
+}
+
+std::shared_ptr<PageCall> page_invoke(const std::string& label, const std::string& command,
+                                      Json args, std::optional<std::string> page_url) {
+    record("invoke", label, command + " " + args.dump());
+    // The message as the page object sends it.
+    Json message = {{"kind", "invoke"}, {"cmd", command}, {"args", std::move(args)}};
+    return page_post(label, message.dump(), std::move(page_url));
 }
 
 void finish_load(const std::string& label, const std::string& url) { run_load(label, url); }

@@ -47,6 +47,7 @@ struct FakeWindow {
 
 // A page call's answer as the page would see it.
 struct PageCall {
+    int answers = 0;  // how many answers the layer gave; one, once it has answered
     bool answered = false;
     bool ok = false;
     AnswerJson value;
@@ -76,8 +77,12 @@ bool request_close(const std::string& label);
 std::optional<int> exit_code();
 
 // ---- pages ----
-// A page call from the window with this label, checked against the grant like
-// the desktop bridge does; the answer arrives once the main queue has run.
+// A message as a page object posts it (JSON text, taken raw, as the desktop's relay
+// takes it), from the window with this label, through the layer's page-call router;
+// the answer arrives once the main queue has run.
+std::shared_ptr<PageCall> page_post(const std::string& label, std::string text,
+                                    std::optional<std::string> page_url = std::nullopt);
+// A command call from the window with this label, as the page object sends it.
 std::shared_ptr<PageCall> page_invoke(const std::string& label, const std::string& command,
                                       Json args = Json::object(),
                                       std::optional<std::string> page_url = std::nullopt);

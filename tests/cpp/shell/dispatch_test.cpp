@@ -1,6 +1,10 @@
 // The command table: routing by exact name, decoding by kind, one answer a call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <config_documents.hpp>
+
 #include "../support/temp_env.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/shell/context.hpp"
@@ -42,13 +46,29 @@ protected:
     vdr::testing::TempFolders dirs;
 };
 
-TEST_F(Dispatch, TheTableHoldsTheTwentyEightNamesShortestFirst) {
-    const auto& names = vdr::shell::command_names();
-    ASSERT_EQ(names.size(), 28u);
-    for (size_t i = 1; i < names.size(); ++i) EXPECT_LE(names[i - 1].size(), names[i].size());
-    EXPECT_EQ(names.front().size(), 11u);
-    EXPECT_EQ(names.back().size(), 28u);
-    for (auto n : names) EXPECT_TRUE(n.size() != 15 && n.size() != 16) << n;
+TEST_F(Dispatch, TheTableHoldsExactlyTheTwentyEightGrantedCommands) {
+    auto granted = Json::parse(vdr::config::kPermissionJson).at("commands").at("allow").get<std::vector<std::string>>();
+    std::sort(granted.begin(), granted.end());
+    const auto names = vdr::shell::command_names();
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), granted);
+    EXPECT_EQ(names.size(), 28u);
+}
+
+TEST_F(Dispatch, EveryCommandRefusesDeeplyNestedArgumentsBeforeItsBodyRuns) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    sim::clear_ops();
+    for (auto name : vdr::shell::command_names()) {
+        const std::string message =
+            R"({"kind":"invoke","cmd":")" + std::string(name) + R"(","args":{"status":)" + deep + "}}";
+        auto c = sim::page_post("main", message);
+        sim::pump();
+        EXPECT_EQ(c->answers, 1) << name;
+        EXPECT_FALSE(c->ok) << name;
+        EXPECT_EQ(c->error, "page call refused: nested deeper than 32 levels") << name;
+    }
+    sim::advance(5000);
+    for (const char* kind : {"build", "eval", "emit", "emit_all", "native_place"})
+        EXPECT_TRUE(sim::ops_of(kind).empty()) << kind;
 }
 
 TEST_F(Dispatch, OnlyExactNamesAreHandled) {

@@ -227,11 +227,19 @@ vdr::Status setup(p::App& app, const std::string& scenario) {
             auto built = p::build_window(app, o);
             if (!built) return vdr::fail(built.error());
         }
+    } else if (scenario == "flood") {
+        // More scripts than the layer holds for a page that is still loading.
+        for (int i = 0; i < 100; ++i)
+            p::eval_in_window(p::Window{&app, "main"},
+                              "window.__probeFlood = (window.__probeFlood || []).concat(" + std::to_string(i) + ");");
     } else if (scenario == "tray") {
         p::TrayOptions tray;
         tray.tooltip = "Layer Probe Tray";
-        tray.menu = {{"hello", "Say Hello", true}, {"off", "Disabled Item", false}};
-        tray.on_menu = [](p::App&, const std::string& id) { say("MENU " + id); };
+        tray.menu = {{"hello", "Say Hello", true}, {"off", "Disabled Item", false}, {"quit", "Quit", true}};
+        tray.on_menu = [](p::App& a, const std::string& id) {
+            say("MENU " + id);
+            if (id == "quit") p::exit_app(a, 0);
+        };
         say(std::string("TRAY_AVAILABLE ") + (p::tray_available(app) ? "yes" : "no"));
         auto built = p::build_tray(app, tray);
         say("TRAY " + (built ? std::string("built") : built.error()));

@@ -172,6 +172,21 @@ def case_other_windows_and_origins_are_refused(program):
         assert p.wait() == 0
 
 
+def case_scripts_held_for_a_loading_page_are_bounded(program):
+    """Of 100 scripts evaluated before the page has loaded, the newest 64 run, in
+    order; each one dropped is logged."""
+    with desktop(tray=False) as d:
+        p = Probe(d, program, "flood")
+        p.expect("LOAD main finished")
+        p.send("eval main __VDR__.invoke('report', { flood: window.__probeFlood || null })")
+        assert p.report(data_of("flood"))["data"]["flood"] == list(range(36, 100))
+        with open(os.path.join(d.env["TMPDIR"], "vdr-overlay-debug.log")) as f:
+            dropped = [line for line in f if "page main still loading: oldest held script dropped" in line]
+        assert len(dropped) == 36, dropped
+        p.send("exit 0")
+        assert p.wait() == 0
+
+
 def case_storage_is_shared_and_survives_a_restart(program):
     value = "v-" + secrets.token_hex(8)
     with desktop(tray=False) as d:
@@ -455,7 +470,7 @@ def case_tray_menu(program):
         assert p.expect("TRAY ") == "built"
         menu = d.wait_for(lambda: d.tray_menu(), what="the tray menu")
         assert menu["title"] == "Layer Probe Tray", menu
-        assert [label for _, label in menu["items"]] == ["Say Hello", "Disabled Item"], menu
+        assert [label for _, label in menu["items"]] == ["Say Hello", "Disabled Item", "Quit"], menu
         folder = os.path.join(d.env["TMPDIR"], f"{PROBE_ID}-{os.getuid()}")
         icon = os.path.join(folder, f"tray-icon-{p.proc.pid}.png")
         assert stat.S_IMODE(os.stat(folder).st_mode) == 0o700
@@ -464,9 +479,11 @@ def case_tray_menu(program):
             assert f.read(8) == b"\x89PNG\r\n\x1a\n"
         d.tray_click("Say Hello")
         p.expect("MENU hello")
-        p.send("exit 0")
+        d.tray_click("Quit")
+        p.expect("MENU quit")
         assert p.wait() == 0
         assert not os.path.exists(icon), "the icon file outlived the program"
+        assert not [line for line in p.stderr if "CRITICAL" in line], p.stderr
     with desktop(tray=False) as d:
         p = Probe(d, program, "tray")
         assert p.expect("TRAY_AVAILABLE ") == "no"

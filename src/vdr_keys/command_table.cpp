@@ -1,0 +1,14 @@
+#include "vdr_keys/command_table.hpp"
+
+#include "vdr_keys/wipe_visor.hpp"
+
+namespace vdr::keys {
+
+const std::vector<shell::Command>& commands() {
+    static const std::vector<shell::Command> table{
+        shell::worker_command("vdr_send_wipe_visor", vdr_send_wipe_visor),
+    };
+    return table;
+}
+
+}  // namespace vdr::keys
