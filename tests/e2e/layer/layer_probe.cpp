@@ -232,9 +232,8 @@ vdr::Status setup(p::App& app, const std::string& scenario) {
         tray.tooltip = "Layer Probe Tray";
         tray.menu = {{"hello", "Say Hello", true}, {"off", "Disabled Item", false}};
         tray.on_menu = [](p::App&, const std::string& id) { say("MENU " + id); };
-        say(std::string("TRAY_AVAILABLE ") + (p::tray_available(app) ? "yes" : "no"));
         auto built = p::build_tray(app, tray);
-        say("TRAY " + (built ? std::string("built") : built.error()));
+        say("TRAY " + (built ? std::string("registered") : built.error()));
     }
     return vdr::ok_status();
 }
