@@ -193,9 +193,12 @@ struct TrayOptions {
     std::function<void(App&, const TrayIconEvent&)> on_icon;
 };
 
-// False when no notification-area host can show the icon.
+// Registers the one icon of the process without waiting on the session bus: the
+// icon is built when a notification-area host answers, now or later, and shown
+// again by every later host. Fails only for a second registration.
 Status build_tray(App& app, const TrayOptions& options);
-bool tray_available(App& app);
+// Whether a host holds our icon now, so that it could bring back a hidden window.
+bool tray_icon_shown(App& app);
 
 // ---- URL opener ----
 // Hands http, https, mailto and tel addresses to the desktop's default handler;

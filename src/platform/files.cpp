@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -26,27 +28,65 @@ static Status write_all(int fd, std::string_view data) {
     return ok_status();
 }
 
-static Status write_with_flags(const std::filesystem::path& path, std::string_view data, int flags) {
-    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+// Opens for writing without following a link and without waiting: a planted FIFO
+// would block the open until a reader came. Anything but a regular file is refused.
+static Result<int> open_private_regular_file(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return fail(os_error_text(errno));
-    Status s = write_all(fd, data);
-    if (::close(fd) != 0 && s.ok()) return fail(os_error_text(errno));
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd, &info) != 0) error = errno;
+    else if (!S_ISREG(info.st_mode)) error = ENXIO;  // open's own answer for a socket or a readerless FIFO
+    if (error != 0) {
+        ::close(fd);
+        return fail(os_error_text(error));
+    }
+    return fd;
+}
+
+static Status write_regular_file(const std::filesystem::path& path, std::string_view data, bool append) {
+    auto fd = open_private_regular_file(path, append ? O_APPEND : 0);
+    if (!fd) return fail(fd.error());
+    // Truncated only once it is known to be a regular file.
+    Status s = append || ::ftruncate(fd.value(), 0) == 0 ? write_all(fd.value(), data) : fail(os_error_text(errno));
+    if (::close(fd.value()) != 0 && s.ok()) return fail(os_error_text(errno));
     return s;
 }
 
 Status append_private_file(const std::filesystem::path& path, std::string_view data) {
-    return write_with_flags(path, data, O_APPEND);
+    return write_regular_file(path, data, true);
 }
 
 Status write_private_file(const std::filesystem::path& path, std::string_view data) {
-    return write_with_flags(path, data, O_TRUNC);
+    return write_regular_file(path, data, false);
+}
+
+// mkstemp's template: the target's name, a dot and this many letters or digits.
+constexpr std::size_t kReplacementTag = 6;
+
+static bool is_replacement_of(const std::string& name, const std::string& target) {
+    if (name.size() != target.size() + 1 + kReplacementTag || !name.starts_with(target + ".")) return false;
+    return std::all_of(name.end() - kReplacementTag, name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+void remove_orphaned_replacements(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::string target = path.filename().string();
+    // Non-throwing steps: a folder that cannot be read is simply left as it is.
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->symlink_status(type_ec).type() == std::filesystem::file_type::regular &&
+            is_replacement_of(it->path().filename().string(), target))
+            (void)remove_file(it->path());
+    }
 }
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view data) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return fail(os_error_text(ec.value()));
-    std::string tmpl = path.string() + ".XXXXXX";
+    std::string tmpl = path.string() + "." + std::string(kReplacementTag, 'X');
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return fail(os_error_text(errno));
     Status s = write_all(fd, data);

@@ -13,13 +13,18 @@ namespace vdr::platform {
 // The system's message for an error number, then " (os error N)".
 std::string os_error_text(int error_number);
 
-// Appends in one write; creates the file with mode 0600; refuses a symbolic link.
+// Both create the file with mode 0600, refuse a symbolic link and anything that is
+// not a regular file (a FIFO, a socket) without waiting on it.
+// Appends in one write.
 Status append_private_file(const std::filesystem::path& path, std::string_view data);
-// Creates or truncates with mode 0600; refuses a symbolic link.
+// Creates or truncates.
 Status write_private_file(const std::filesystem::path& path, std::string_view data);
 // Creates the parent folders, writes a temporary file beside the target, flushes
 // it and renames it over the target.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view data);
+// Removes the temporary files that replace_file_atomically left beside the target
+// when the process died mid-write; nothing else in the folder is touched.
+void remove_orphaned_replacements(const std::filesystem::path& path);
 // Removes a file; a missing file is no error.
 Status remove_file(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 
 #include <brotli/decode.h>
@@ -78,8 +79,15 @@ std::string_view content_type_of(std::string_view path) {
 }
 
 std::optional<ServedFile> serve_path(const EmbeddedTable& table, std::string_view request_path) {
-    if (const std::optional<std::string> key = table_key(request_path)) {
-        for (const std::string& candidate : {*key, *key + ".html", *key + "/index.html"})
+    const std::optional<std::string> key = table_key(request_path);
+    if (key) {
+        if (auto served = serve_key(table, *key)) return served;
+    }
+    // A name with an extension asks for a file (a script, data, an image): answering
+    // it with a page would run that page where a script was wanted.
+    if (std::filesystem::path(key ? std::string_view(*key) : request_path).has_extension()) return std::nullopt;
+    if (key) {
+        for (const std::string& candidate : {*key + ".html", *key + "/index.html"})
             if (auto served = serve_key(table, candidate)) return served;
     }
     return serve_key(table, "/index.html");

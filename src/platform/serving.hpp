@@ -17,10 +17,11 @@ struct ServedFile {
 
 // request_path is the path of the request's address, still percent-encoded.
 // It is decoded, loses one trailing "/", and an empty path means "index.html".
-// A path the table lacks, or whose stream fails to inflate, is tried again with
-// ".html" appended, then "/index.html" appended, then as "/index.html"; nullopt
-// only when all four miss. A path with a malformed escape misses its own three
-// tries and so answers "/index.html".
+// A path the table lacks, or whose stream fails to inflate, is not found when its
+// last segment has an extension; any other is tried again with ".html" appended,
+// then "/index.html" appended, then as "/index.html", and is not found only when
+// all four miss. A path with a malformed escape misses its own tries (its
+// extension is read from the encoded text).
 std::optional<ServedFile> serve_path(const EmbeddedTable& table, std::string_view request_path);
 
 // The whole file of one stream, inflated in 4,096-octet steps; nullopt when the

@@ -24,6 +24,7 @@ std::optional<std::filesystem::path> crafting_tracked_path() {
 void load_crafting_tracked() {
     auto path = crafting_tracked_path();
     if (!path) return;
+    platform::remove_orphaned_replacements(*path);
     std::ifstream in(*path, std::ios::binary);
     if (!in) return;
     std::ostringstream buf;

@@ -41,9 +41,9 @@ void handle_run_event(App& app, platform::RunEvent& event) {
             if (event.label != "main") break;
             event.prevent = true;
             if (auto main = platform::get_window(app, "main")) {
-                // Without a notification-area icon a hidden control panel could
-                // never come back, so it is only minimised then.
-                if (platform::tray_available(app)) platform::window_hide(*main);
+                // Without our icon on a host a hidden control panel could never
+                // come back, so it is only minimised then.
+                if (platform::tray_icon_shown(app)) platform::window_hide(*main);
                 else platform::window_minimize(*main);
             }
             break;

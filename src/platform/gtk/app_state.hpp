@@ -47,11 +47,15 @@ struct TaskQueue {
     bool ended = false;      // the event loop has ended: posts are refused
 };
 
+// The registered icon. The indicator is made when a host first appears on the
+// bus; it registers itself again with every later host.
 struct TrayRecord {
+    TrayOptions options;
+    guint host_watch = 0;  // the bus name watch of the notification-area host
     GObject* indicator = nullptr;
     GtkWidget* menu = nullptr;
     std::filesystem::path icon_file;
-    std::function<void(App&, const std::string&)> on_menu;
+    bool shown = false;  // a host holds our icon now
 };
 
 }  // namespace vdr::platform::gtk

@@ -2,6 +2,10 @@
 // image is written as a PNG into a folder private to the user, because indicators
 // name their image by file.
 //
+// Nothing here waits on the session bus: the host's name is watched, the indicator
+// is made when a host appears (now or later), and the icon counts as shown only
+// while the indicator reports that a host holds it.
+//
 // StatusNotifierItem hosts report no clicks on the icon to the indicator library;
 // the icon's own handler is therefore never called, and the menu opens on a click.
 #include <libayatana-appindicator/app-indicator.h>
@@ -19,7 +23,6 @@ namespace vdr::platform {
 namespace {
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
-constexpr int kBusCallTimeoutMs = 2000;
 
 struct MenuItemData {
     App* app;
@@ -29,8 +32,8 @@ struct MenuItemData {
 void on_menu_item(GtkMenuItem*, gpointer data) {
     auto* item = static_cast<MenuItemData*>(data);
     App& app = *item->app;
-    if (!app.tray || !app.tray->on_menu) return;
-    auto on_menu = app.tray->on_menu;  // a copy: the handler may end the application
+    if (!app.tray || !app.tray->options.on_menu) return;
+    auto on_menu = app.tray->options.on_menu;  // a copy: the handler may end the application
     on_menu(app, item->id);
 }
 
@@ -89,10 +92,13 @@ GtkWidget* build_menu(App& app, const std::vector<MenuItem>& items) {
     return menu;
 }
 
-Status build_tray_now(App& app, const TrayOptions& options) {
-    if (app.tray) return fail("the tray icon is already built");
-    if (!tray_available(app)) return fail("no notification-area host on the session bus");
-    const std::optional<Icon>& icon = options.icon ? options.icon : app.context.window_icon;
+void on_connection_changed(GObject*, gboolean connected, gpointer data) {
+    App& app = *static_cast<App*>(data);
+    if (app.tray) app.tray->shown = connected != FALSE;
+}
+
+Status make_indicator(App& app, gtk::TrayRecord& tray) {
+    const std::optional<Icon>& icon = tray.options.icon ? tray.options.icon : app.context.window_icon;
     std::filesystem::path icon_file;
     if (icon) {
         auto written = write_icon_file(app, *icon);
@@ -102,47 +108,47 @@ Status build_tray_now(App& app, const TrayOptions& options) {
     const std::string id = app.context.identifier + "-tray-" + std::to_string(getpid());
     AppIndicator* indicator =
         app_indicator_new(id.c_str(), icon_file.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    app_indicator_set_title(indicator, options.tooltip.c_str());
-    GtkWidget* menu = build_menu(app, options.menu);
-    app_indicator_set_menu(indicator, GTK_MENU(menu));
+    g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(on_connection_changed), &app);
+    app_indicator_set_title(indicator, tray.options.tooltip.c_str());
+    tray.menu = build_menu(app, tray.options.menu);
+    app_indicator_set_menu(indicator, GTK_MENU(tray.menu));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    tray.indicator = G_OBJECT(indicator);
+    tray.icon_file = icon_file;
+    return ok_status();
+}
 
-    auto tray = std::make_unique<gtk::TrayRecord>();
-    tray->indicator = G_OBJECT(indicator);
-    tray->menu = menu;
-    tray->icon_file = icon_file;
-    tray->on_menu = options.on_menu;
-    app.tray = std::move(tray);
+// A host on the bus: the first one gets the indicator made; later ones find it
+// registering itself again. A failed build is tried again with the next host.
+void on_host_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+    App& app = *static_cast<App*>(data);
+    if (app.tray && !app.tray->indicator) (void)make_indicator(app, *app.tray);
+}
+
+void on_host_vanished(GDBusConnection*, const gchar*, gpointer data) {
+    App& app = *static_cast<App*>(data);
+    if (app.tray) app.tray->shown = false;
+}
+
+Status register_tray(App& app, const TrayOptions& options) {
+    if (app.tray) return fail("the tray icon is already registered");
+    app.tray = std::make_unique<gtk::TrayRecord>();
+    app.tray->options = options;
+    app.tray->host_watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                            on_host_appeared, on_host_vanished, &app, nullptr);
     return ok_status();
 }
 
 }  // namespace
 
-bool tray_available(App&) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        g_clear_error(&error);
-        return false;
-    }
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
-        kBusCallTimeoutMs, nullptr, &error);
-    g_object_unref(bus);
-    if (!reply) {
-        g_clear_error(&error);
-        return false;
-    }
-    gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
-    return owned != FALSE;
+bool tray_icon_shown(App& app) {
+    return gtk::query_on_main<bool>(
+        app, [](App& a) { return a.tray && a.tray->shown; }, false);
 }
 
 Status build_tray(App& app, const TrayOptions& options) {
     return gtk::query_on_main<Status>(
-        app, [options](App& a) { return build_tray_now(a, options); }, fail("the event loop has ended"));
+        app, [options](App& a) { return register_tray(a, options); }, fail("the event loop has ended"));
 }
 
 }  // namespace vdr::platform
@@ -151,10 +157,14 @@ namespace vdr::platform::gtk {
 
 void close_tray(App& app) {
     if (!app.tray) return;
-    // The indicator holds the menu's last reference and drops it as it goes, so
-    // the menu is destroyed first, while it still exists.
-    gtk_widget_destroy(app.tray->menu);
-    g_object_unref(app.tray->indicator);
+    g_bus_unwatch_name(app.tray->host_watch);
+    if (app.tray->indicator) {
+        g_signal_handlers_disconnect_by_data(app.tray->indicator, &app);
+        // The indicator holds the menu's last reference and drops it as it goes,
+        // so the menu is destroyed first, while it still exists.
+        gtk_widget_destroy(app.tray->menu);
+        g_object_unref(app.tray->indicator);
+    }
     if (!app.tray->icon_file.empty()) remove_file(app.tray->icon_file);
     app.tray.reset();
 }

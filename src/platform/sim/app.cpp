@@ -212,10 +212,26 @@ void clear_ops() {
     s->ops.clear();
 }
 
+// As on the desktop, the icon is built on the main thread once a host answers,
+// never within the call that registers it or that starts the host.
+static void queue_tray_build_locked(const std::shared_ptr<State>& s) {
+    if (!s->tray || s->tray_built || !s->tray_host) return;
+    s->queue.push_back([s] {
+        std::lock_guard<std::mutex> g(s->m);
+        if (s->tray_built || !s->tray_host) return;
+        std::string items;
+        for (auto& it : s->tray->menu) items += (items.empty() ? "" : ",") + it.id + "=" + it.text;
+        record_locked(*s, "tray", s->tray->tooltip, items);
+        s->tray_built = true;
+    });
+    s->cv.notify_all();
+}
+
 void set_tray_host(bool present) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
     s->tray_host = present;
+    queue_tray_build_locked(s);
 }
 
 }  // namespace vdr::sim
@@ -489,18 +505,16 @@ const std::optional<Icon>& app_window_icon(App&) { return state()->context.windo
 Status build_tray(App&, const TrayOptions& options) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
-    if (!s->tray_host) return fail("no notification-area host");
-    std::string items;
-    for (auto& it : options.menu) items += (items.empty() ? "" : ",") + it.id + "=" + it.text;
-    sim::record_locked(*s, "tray", options.tooltip, items);
-    s->tray_built = true;
+    if (s->tray) return fail("the tray icon is already registered");
+    s->tray = options;
+    sim::queue_tray_build_locked(s);
     return ok_status();
 }
 
-bool tray_available(App&) {
+bool tray_icon_shown(App&) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
-    return s->tray_host;
+    return s->tray_built && s->tray_host;
 }
 
 Status open_url(App&, std::string_view url) {

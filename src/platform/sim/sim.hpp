@@ -109,6 +109,8 @@ void set_foreground(native::WindowId id);
 // Whether the fake display accepts keys; keys sent are recorded as "key" ops.
 void set_keys_available(bool on);
 void set_process_image_path(std::uint32_t pid, std::string path);
+// A notification-area host on the bus (present at start). A registered icon is
+// built, and recorded as a "tray" op, by a main-thread task once a host is there.
 void set_tray_host(bool present);
 
 }  // namespace vdr::sim

@@ -72,7 +72,10 @@ struct State {
     std::set<std::string> failing_builds;
     bool ready_done = false;
     std::optional<int> exit_code;
+    // The notification-area host on the bus, the icon's registration and whether
+    // the icon was built for a host.
     bool tray_host = true;
+    std::optional<platform::TrayOptions> tray;
     bool tray_built = false;
 
     // the record

@@ -34,7 +34,9 @@ TEST(ServePath, ResolvesRequestsWithFallbacksAndContentTypes) {
         {"/crafting/index", "/crafting/index.html", "text/html"},
         // Only one trailing slash goes; the rest still names no file.
         {"/maps//", "/index.html", "text/html"},
-        {"/no/such/page.js", "/index.html", "text/html"},
+        // A page name that is not in the table gets the control panel.
+        {"/no/such/page", "/index.html", "text/html"},
+        {"/v1.2/page", "/index.html", "text/html"},
         {"/assets/main-Ab12Cd.js", "/assets/main-Ab12Cd.js", "text/javascript"},
         {"/sw.js", "/sw.js", "text/javascript"},
         {"/assets/main-Ab12Cd.css", "/assets/main-Ab12Cd.css", "text/css"},
@@ -49,7 +51,6 @@ TEST(ServePath, ResolvesRequestsWithFallbacksAndContentTypes) {
         {"/ops%2Dhud", "/ops-hud.html", "text/html"},
         // The table is an exact-match map: dot segments name nothing.
         {"/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html"},
-        {"/maps/../ops-hud.html", "/index.html", "text/html"},
         // A malformed escape misses its own tries, however it is cut.
         {"/ops-hud%", "/index.html", "text/html"},
         {"/ops-hud%2", "/index.html", "text/html"},
@@ -67,6 +68,27 @@ TEST(ServePath, ResolvesRequestsWithFallbacksAndContentTypes) {
         EXPECT_EQ(served->content_type, c.type);
         EXPECT_EQ(served->body, test::read_file(fixture / c.resolved.substr(1)));
     }
+}
+
+// A request whose last segment has an extension names a file: it is that file or
+// nothing, never a page in its place.
+TEST(ServePath, AMissingFileNameIsNotFound) {
+    const char* misses[] = {
+        "/no/such/page.js",
+        "/assets/main-Zz99Yy.js",
+        "/assets/main-Ab12Cd.js.map",
+        "/maps/missing.json",
+        "/maps/orb.png",
+        "/ops-hud.htm",
+        "/missing.html",
+        "/missing.js/",
+        "/maps/../ops-hud.html",
+        "/%2e%2e/maps/orb.svg",
+        "/missing%2Ejs",
+        "/missing.js%zz",
+    };
+    for (const char* request : misses)
+        EXPECT_FALSE(serve_path(embedded_table(), request).has_value()) << "request \"" << request << "\"";
 }
 
 TEST(ServePath, EveryFixtureFileRoundTripsAndScriptsAreHashed) {

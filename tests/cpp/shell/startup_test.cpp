@@ -111,6 +111,41 @@ TEST_F(Startup, WithoutATrayHostACloseRequestMinimisesMain) {
     EXPECT_TRUE(sim::ops_of("hide").empty());
 }
 
+// The icon comes and goes with the host; a close hides "main" only while the
+// icon is there to bring it back.
+TEST_F(Startup, ACloseHidesMainOnlyWhileOurIconIsOnAHost) {
+    start(false);
+    struct Step {
+        const char* what;
+        std::optional<bool> host;  // the host starts or stops before the close
+        bool pump_first;           // the main loop runs between the two
+        const char* close_does;
+        size_t icons_built;  // by the end of the step
+    };
+    const Step steps[] = {
+        {"no host yet", std::nullopt, true, "minimize", 0},
+        {"a host starts, not yet answered", true, false, "minimize", 1},
+        {"the host has answered", std::nullopt, true, "hide", 1},
+        {"the host has gone", false, true, "minimize", 1},
+        {"a host is back", true, true, "hide", 1},
+    };
+    size_t built = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        sim::clear_ops();
+        if (step.host) sim::set_tray_host(*step.host);
+        if (step.pump_first) sim::pump();
+        EXPECT_FALSE(sim::request_close("main"));
+        sim::pump();
+        built += sim::ops_of("tray").size();
+        EXPECT_EQ(built, step.icons_built);  // built once; a later host shows the same icon
+        std::vector<std::string> kinds;
+        for (auto& op : sim::ops())
+            if (op.kind != "tray") kinds.push_back(op.kind);
+        EXPECT_EQ(kinds, std::vector<std::string>{step.close_does});
+    }
+}
+
 TEST_F(Startup, OnlyALeftReleaseOnTheIconShowsMain) {
     using E = vdr::platform::TrayIconEvent;
     start();

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The real program under Xvfb: start, the control panel window, the tray,
-close-to-tray, Quit and the start failure without a display.
+"""The real program under Xvfb: start, the control panel window, the tray (also
+from a host that starts later), close-to-tray, Quit and the start failure
+without a display.
 
 usage: app_test.py PROGRAM CASE"""
 import os
@@ -53,9 +54,50 @@ def case_without_a_tray_host_close_minimises(program):
     with Desktop(tray=False) as d:
         p, wid = start(d, program)
         d.run(["wmctrl", "-c", TITLE], check=True)
-        d.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in d.run(["xprop", "-id", wid, "_NET_WM_STATE"]),
-                   what="the control panel to minimise")
+        d.wait_for(lambda: minimised(d, wid), what="the control panel to minimise")
         assert p.poll() is None
+        p.terminate()
+        p.wait(10)
+
+
+def minimised(d, wid):
+    return "_NET_WM_STATE_HIDDEN" in d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
+
+
+def case_tray_host_started_later_gets_the_icon(program):
+    with Desktop(tray=False) as d:
+        p, wid = start(d, program)
+        d.start_tray_host()
+        d.wait_for(lambda: d.tray_menu(), what="the tray menu of a host started after the program")
+        d.run(["wmctrl", "-c", TITLE], check=True)
+        d.wait_for(lambda: not d.windows(TITLE), what="the control panel to hide")
+        d.tray_click("Show Voidreach Divirura")
+        d.wait_for(lambda: d.windows(TITLE), what="the control panel to come back")
+        d.tray_click("Quit")
+        assert p.wait(10) == 0
+
+
+def case_without_our_icon_close_minimises(program):
+    """A host is on the bus, but the icon could not be built (its image folder is
+    not private) or the host has gone: closing must not hide the panel for good."""
+    with Desktop() as d:
+        os.mkdir(os.path.join(d.env["TMPDIR"], f"com.tenmark.voidreach-overlays-{os.getuid()}"), 0o755)
+        p, wid = start(d, program)
+        time.sleep(1.5)  # time for the host to answer, were the icon built
+        d.run(["wmctrl", "-c", TITLE], check=True)
+        d.wait_for(lambda: minimised(d, wid), what="the control panel to minimise")
+        assert p.poll() is None
+        p.terminate()
+        p.wait(10)
+    with Desktop(tray=False) as d:
+        p, wid = start(d, program)
+        host = d.start_tray_host()
+        d.wait_for(lambda: d.tray_menu(), what="the tray menu")
+        host.kill()
+        host.wait(5)
+        time.sleep(1.0)
+        d.run(["wmctrl", "-c", TITLE], check=True)
+        d.wait_for(lambda: minimised(d, wid), what="the control panel to minimise")
         p.terminate()
         p.wait(10)
 

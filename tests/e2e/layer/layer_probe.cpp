@@ -240,9 +240,8 @@ vdr::Status setup(p::App& app, const std::string& scenario) {
             say("MENU " + id);
             if (id == "quit") p::exit_app(a, 0);
         };
-        say(std::string("TRAY_AVAILABLE ") + (p::tray_available(app) ? "yes" : "no"));
         auto built = p::build_tray(app, tray);
-        say("TRAY " + (built ? std::string("built") : built.error()));
+        say("TRAY " + (built ? std::string("registered") : built.error()));
     }
     return vdr::ok_status();
 }

@@ -466,8 +466,7 @@ def case_drops_never_load_a_page(program):
 def case_tray_menu(program):
     with desktop(tray=True) as d:
         p = Probe(d, program, "tray")
-        assert p.expect("TRAY_AVAILABLE ") == "yes"
-        assert p.expect("TRAY ") == "built"
+        assert p.expect("TRAY ") == "registered"
         menu = d.wait_for(lambda: d.tray_menu(), what="the tray menu")
         assert menu["title"] == "Layer Probe Tray", menu
         assert [label for _, label in menu["items"]] == ["Say Hello", "Disabled Item", "Quit"], menu
@@ -484,10 +483,13 @@ def case_tray_menu(program):
         assert p.wait() == 0
         assert not os.path.exists(icon), "the icon file outlived the program"
         assert not [line for line in p.stderr if "CRITICAL" in line], p.stderr
+    # A host that starts after the program still gets the icon.
     with desktop(tray=False) as d:
         p = Probe(d, program, "tray")
-        assert p.expect("TRAY_AVAILABLE ") == "no"
-        assert p.expect("TRAY ") == "no notification-area host on the session bus"
+        assert p.expect("TRAY ") == "registered"
+        d.start_tray_host()
+        menu = d.wait_for(lambda: d.tray_menu(), what="the tray menu of a late host")
+        assert [label for _, label in menu["items"]] == ["Say Hello", "Disabled Item", "Quit"], menu
         p.send("exit 0")
         assert p.wait() == 0
 

@@ -62,13 +62,19 @@ class Desktop:
         if self.window_manager:
             self.spawn(["openbox", "--sm-disable"])
             self.wait_for(lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0)
+        self.tray_state = os.path.join(self.root, "tray.json")
         if self.tray:
-            self.tray_state = os.path.join(self.root, "tray.json")
-            self.spawn(["/usr/bin/python3", os.path.join(HERE, "tray_host.py"), "serve", self.tray_state])
-            self.wait_for(lambda: "org.kde.StatusNotifierWatcher" in self.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                 "org.freedesktop.DBus.ListNames"]))
+            self.start_tray_host()
         return self
+
+    def start_tray_host(self):
+        """Starts the notification-area host (also after the program) and waits
+        until it owns its bus name; returns its process."""
+        host = self.spawn(["/usr/bin/python3", os.path.join(HERE, "tray_host.py"), "serve", self.tray_state])
+        self.wait_for(lambda: "org.kde.StatusNotifierWatcher" in self.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.ListNames"]), what="the notification-area host")
+        return host
 
     def _start_x_server(self):
         # Suites running side by side start X servers at the same moment; now and
