@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "../cpp/support/temp_env.hpp"
 #include "lib/net/testing/test_endpoints.hpp"
@@ -44,15 +45,17 @@ std::string text_member(const Json& call, const char* key) {
     return it != call.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// The message text as it reaches the native side, read as the desktop bridge
-// reads it; null when the layer refuses it before any command could run, or
-// when it names one of the layer's own calls, which the simulation does not
-// take by text.
+// The message text as it reaches the native side. The simulation takes a page
+// call already split into name and arguments, so the text is read here as the
+// desktop bridge reads it; a layer entry that takes the raw text replaces this
+// body. Null when the layer refuses the text before any command could run, or
+// when it names one of the layer's own calls, which the simulation does not take.
 std::shared_ptr<sim::PageCall> deliver(const std::string& label, const std::string& text) {
     Json call = Json::parse(text, nullptr, false);
     if (call.is_discarded() || !call.is_object() || text_member(call, "kind") != "invoke") return nullptr;
     auto args = call.find("args");
-    return sim::page_invoke(label, text_member(call, "cmd"), args == call.end() ? Json::object() : *args);
+    return sim::page_invoke(label, text_member(call, "cmd"),
+                            args == call.end() ? Json::object() : std::move(*args));
 }
 
 std::string message_text(std::string_view command, std::string_view raw_args) {
