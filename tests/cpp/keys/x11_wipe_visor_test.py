@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e", "support"))
+import desktop as shared  # noqa: E402
+
 # When each key event is due, counted from the call's start: its pause and all
 # before it. Sleeps never end early and the server stamps an event when it
 # handles it, so these are lower bounds whatever the machine's load; the exact
@@ -35,35 +38,16 @@ def wait_for(what, check, timeout=10.0):
 
 
 class Desktop:
-    """One Xvfb server, optionally with openbox, and the programs started on it."""
+    """The shared private desktop (tests/e2e/support), optionally with openbox,
+    and the programs started on it."""
 
     def __init__(self, work, window_manager, xvfb_args=()):
         self.work = work
         self.children = []
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24", *xvfb_args],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number)
-        for var in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
-            path = os.path.join(work, var.lower())
-            os.makedirs(path, exist_ok=True)
-            self.env[var] = path
-        self.wm = None
-        if window_manager:
-            # Openbox claims the screen before it handles map requests; the
-            # startup command runs once it does.
-            started = os.path.join(work, "openbox-started")
-            if os.path.exists(started):
-                os.remove(started)
-            self.wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", "touch " + started], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("openbox to start", lambda: os.path.exists(started))
+        self.desktop = shared.Desktop(window_manager=window_manager, tray=False, xvfb_args=xvfb_args)
+        self.desktop.__enter__()
+        self.env = self.desktop.env
+        self.wm = window_manager
 
     def xprop_root(self, prop):
         r = subprocess.run(["xprop", "-root", prop], env=self.env, capture_output=True, text=True)
@@ -104,8 +88,8 @@ class Desktop:
         return answer
 
     def close(self):
-        for proc in [*self.children, self.wm, self.xvfb]:
-            if proc and proc.poll() is None:
+        for proc in self.children:
+            if proc.poll() is None:
                 proc.terminate()
                 try:
                     proc.wait(5)
@@ -113,6 +97,7 @@ class Desktop:
                     proc.kill()
                     proc.wait()
         self.children = []
+        self.desktop.__exit__(None, None, None)
 
 
 class Probe:

@@ -30,8 +30,9 @@ def _serves(pid, display):
 
 
 class Desktop:
-    def __init__(self, window_manager=True, tray=True, home=None):
+    def __init__(self, window_manager=True, tray=True, home=None, xvfb_args=()):
         self.window_manager = window_manager
+        self.xvfb_args = tuple(xvfb_args)  # more server options, e.g. ("-extension", "XTEST") to go without it
         self.tray = tray
         self.root = tempfile.mkdtemp(prefix="vdr-e2e-")
         self.home = home or os.path.join(self.root, "home")
@@ -60,8 +61,11 @@ class Desktop:
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         self.env = env
         if self.window_manager:
-            self.spawn(["openbox", "--sm-disable"])
-            self.wait_for(lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0)
+            # Openbox claims the screen before it handles map requests; its startup
+            # command runs once it does.
+            started = os.path.join(self.root, "openbox-started")
+            self.spawn(["openbox", "--sm-disable", "--startup", "touch " + started])
+            self.wait_for(lambda: os.path.exists(started), what="openbox to start")
         self.tray_state = os.path.join(self.root, "tray.json")
         if self.tray:
             self.start_tray_host()
@@ -82,7 +86,8 @@ class Desktop:
         # suite's server. Start again until the display is our server's own.
         for _ in range(5):
             r, w = os.pipe()
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                                     *self.xvfb_args],
                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
             # The server writes the number and its newline separately, and ends
