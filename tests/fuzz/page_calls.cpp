@@ -4,7 +4,7 @@
 // An input is a command name, a line feed, then the raw text of the arguments
 // (no line feed: the arguments are "{}"). The page object wraps them into the
 // message text it posts; a page may post any text, so the arguments are spliced
-// in unchecked and the text is read the way the desktop bridge reads it.
+// in unchecked and the text goes to the layer's router as the desktop relay's does.
 //
 // Every call that reaches the command table must be answered exactly once, and
 // the page must get that answer once the queue has run; anything else aborts.
@@ -40,22 +40,10 @@ void require(bool ok, const char* what) {
     std::abort();
 }
 
-std::string text_member(const Json& call, const char* key) {
-    auto it = call.find(key);
-    return it != call.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// The message text as it reaches the native side. The simulation takes a page
-// call already split into name and arguments, so the text is read here as the
-// desktop bridge reads it; a layer entry that takes the raw text replaces this
-// body. Null when the layer refuses the text before any command could run, or
-// when it names one of the layer's own calls, which the simulation does not take.
+// The message text as it reaches the native side, through the layer's own
+// page-call router, as the desktop bridge hands it over.
 std::shared_ptr<sim::PageCall> deliver(const std::string& label, const std::string& text) {
-    Json call = Json::parse(text, nullptr, false);
-    if (call.is_discarded() || !call.is_object() || text_member(call, "kind") != "invoke") return nullptr;
-    auto args = call.find("args");
-    return sim::page_invoke(label, text_member(call, "cmd"),
-                            args == call.end() ? Json::object() : std::move(*args));
+    return sim::page_post(label, text);
 }
 
 std::string message_text(std::string_view command, std::string_view raw_args) {

@@ -78,7 +78,9 @@ int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // file, when given, widens trust (for tests) without replacing the system's roots.
 X509_STORE* trust_store(const std::string& extra_ca_file) {
     static std::mutex lock;
-    static std::map<std::string, X509_STORE*> stores;  // kept for the process's life
+    // Kept for the process's life and never destroyed: a worker still inside a
+    // transfer at exit must not find the map gone.
+    static auto& stores = *new std::map<std::string, X509_STORE*>();
     std::lock_guard guard(lock);
     if (auto it = stores.find(extra_ca_file); it != stores.end()) return it->second;
     X509_STORE* store = X509_STORE_new();
