@@ -1,5 +1,7 @@
 #include "lib/overlay/publishing.hpp"
 
+#include "lib/overlay/page_script_texts.hpp"
+#include "lib/overlay/script_files.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::overlay {
@@ -23,13 +25,8 @@ std::optional<std::string> publish_script(std::string_view last, std::string_vie
     }
     auto literal = json_string_literal(text);
     if (!literal) return std::nullopt;
-    const std::string l(last), a(apply);
-    return "(function(){\n"
-           "  window." + l + " = JSON.parse(" + *literal + ");\n"
-           "  if (typeof window." + a + " === \"function\") {\n"
-           "    window." + a + "(window." + l + ");\n"
-           "  }\n"
-           "})();";
+    return fill_script(script_files::kPublish,
+                       {{"LAST_GLOBAL", last}, {"APPLY_FUNCTION", apply}, {"STATUS_TEXT", *literal}});
 }
 
 void publish_overlay_state(const platform::Window& window, std::string_view last, std::string_view apply,
@@ -44,9 +41,7 @@ void publish_to_overlay(platform::App& app, const platform::Window& window, cons
 }
 
 std::string replay_script(std::string_view last, std::string_view apply) {
-    const std::string l(last), a(apply);
-    return "(function(){if(window." + l + "&&typeof window." + a + "==='function'){window." + a + "(window." + l +
-           ");}})();";
+    return fill_script(script_files::kReplay, {{"LAST_GLOBAL", last}, {"APPLY_FUNCTION", apply}});
 }
 
 platform::PageLoadHandler replay_published_state_on_load(const OverlayWindow& overlay) {

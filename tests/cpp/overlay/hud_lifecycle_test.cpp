@@ -9,6 +9,7 @@
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/test_hooks.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -17,7 +18,12 @@ using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
 
-const std::string kForcedReadyStart = "(function(){\n  var s = document.getElementById('shell');\n  if (!s) return;";
+const std::string kForcedReady = hud_ready_script(true);
+// The publish script of a HUD status, up to where the status itself begins.
+const std::string kHudPublishStart = [] {
+    const std::string script = *publish_script("__vdrOpsHudLast", "__vdrApplyOpsHud", Json::object());
+    return script.substr(0, script.find("JSON.parse("));
+}();
 
 Json shown(Json extra = Json::object()) {
     Json s = {{"visible", true}, {"position", "right-middle"}, {"interactive", true}, {"opacity", 92},
@@ -67,7 +73,7 @@ TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksIt
     }
     // Page re-checks: once by the build and once by the hand-over, then the refresh
     // threads that both started, at 0.5, 1.5 and 3 s.
-    EXPECT_EQ(times_of("eval", kForcedReadyStart),
+    EXPECT_EQ(times_of("eval", kForcedReady),
               (std::vector<std::uint64_t>{40, 40, 540, 540, 1540, 1540, 3040, 3040}));
     // The delayed re-applies show the window again at 100, 350 and 900 ms.
     const auto shows = times_of("show");
@@ -77,7 +83,7 @@ TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksIt
     auto emits = ops_of_kinds({"emit"});
     ASSERT_FALSE(emits.empty());
     EXPECT_EQ(emits[0], "emit vdr-ops-hud vdr-ops-hud " + status.dump());
-    EXPECT_EQ(times_of("eval", "(function(){\n  window.__vdrOpsHudLast = JSON.parse(").size(), 1u);
+    EXPECT_EQ(times_of("eval", kHudPublishStart).size(), 1u);
 
     const auto fake = sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
     EXPECT_TRUE(fake->visible && fake->topmost && fake->noactivate);
@@ -123,7 +129,7 @@ TEST_F(HudLifecycle, ASecondPublishReusesTheWindowAndStartsNoTimers) {
     sim::advance(4000);
     EXPECT_TRUE(sim::ops_of("build").empty());
     EXPECT_TRUE(sim::ops_of("native_place").empty());  // same rectangle
-    EXPECT_EQ(times_of("eval", kForcedReadyStart).size(), 0u);
+    EXPECT_EQ(times_of("eval", kForcedReady).size(), 0u);
     EXPECT_EQ(ops_of_kinds({"emit"}),
               (std::vector<std::string>{"emit vdr-ops-hud vdr-ops-hud " + shown({{"opacity", 50}}).dump()}));
     EXPECT_EQ(sim::ops_of("show").size(), 1u);
@@ -209,7 +215,7 @@ TEST_F(HudLifecycle, AHideSoonAfterAShowWins) {
     publish(Json{{"visible", false}});
     sim::advance(5000);
     EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40}));
-    EXPECT_EQ(times_of("eval", kForcedReadyStart), (std::vector<std::uint64_t>{40, 40}));
+    EXPECT_EQ(times_of("eval", kForcedReady), (std::vector<std::uint64_t>{40, 40}));
     EXPECT_FALSE(hud_exists());
 }
 
@@ -220,7 +226,7 @@ TEST_F(HudLifecycle, ASecondShowKeepsEveryScheduledStepOfTheFirst) {
     sim::advance(5000);
     EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
     EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
-    EXPECT_EQ(times_of("eval", kForcedReadyStart),
+    EXPECT_EQ(times_of("eval", kForcedReady),
               (std::vector<std::uint64_t>{40, 40, 540, 540, 1540, 1540, 3040, 3040}));
     const auto shows = times_of("show");
     for (std::uint64_t at : {140u, 390u, 940u})

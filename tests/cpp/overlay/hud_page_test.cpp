@@ -16,22 +16,8 @@ using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
 
-const std::string kReadyScript =
-    "(function(){\n"
-    "  var s=document.getElementById('shell');\n"
-    "  if(s){ s.classList.add('on'); s.classList.remove('off'); }\n"
-    "  document.documentElement.style.background='transparent';\n"
-    "  document.body.style.background='transparent';\n"
-    "  if(window.__vdrOpsHudLast && typeof window.__vdrApplyOpsHud==='function'){\n"
-    "    window.__vdrApplyOpsHud(window.__vdrOpsHudLast);\n"
-    "  }\n"
-    "  try { window.__VDR__.invoke('vdr_verify_hud_ready', { ready: !!s, href: String(location.href||''), title: "
-    "String(document.title||'') }); } catch(e) {}\n"
-    "})();";
-
-const std::string kShellOn =
-    "(function(){var s=document.getElementById('shell');if(!s)return;s.classList.add('on');s.classList.remove('off');})"
-    "();";
+const std::string kReadyScript = hud_ready_script(false);
+const std::string& kShellOn = hud_shell_on_script();
 
 struct HudPage : vdr::testing::OverlayTest {
     void build_hud() {
@@ -135,7 +121,6 @@ TEST_F(HudPage, OurPageIsKeptAndShownWhileTheHudIsWanted) {
               (std::vector<std::string>{"size vdr-ops-hud [520.0,128.0]", "always_on_top vdr-ops-hud true",
                                         "unminimize vdr-ops-hud", "show vdr-ops-hud",
                                         "native_place Ops HUD 16,16 520x128"}));
-    EXPECT_EQ(kShellOn.size(), 117u);
 }
 
 TEST_F(HudPage, RefreshThreadsPostNothingOnceTheHudIsNoLongerWanted) {

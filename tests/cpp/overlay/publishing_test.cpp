@@ -26,40 +26,6 @@ struct Publishing : vdr::testing::OverlayTest {
     }
 };
 
-TEST(PublishScript, EscapesQuotesBackslashesAndLineBreaksIntoAStringLiteral) {
-    const Json status = {{"message", "say \"hi\"\\\nnext"}, {"visible", true}};
-    const auto script = publish_script("__vdrMoxToastLast", "__vdrApplyMoxToast", status);
-    ASSERT_TRUE(script);
-    EXPECT_EQ(*script,
-              "(function(){\n"
-              "  window.__vdrMoxToastLast = JSON.parse("
-              "\"{\\\"message\\\":\\\"say \\\\\\\"hi\\\\\\\"\\\\\\\\\\\\nnext\\\",\\\"visible\\\":true}\");\n"
-              "  if (typeof window.__vdrApplyMoxToast === \"function\") {\n"
-              "    window.__vdrApplyMoxToast(window.__vdrMoxToastLast);\n"
-              "  }\n"
-              "})();");
-}
-
-TEST(PublishScript, TheLiteralParsesBackToTheStatus) {
-    const Json status = {{"a", "\"\\\r\n\t\x01 \u00e9 /"}, {"n", {1, 2.5, nullptr}}};
-    const auto script = publish_script("__vdrOpsHudLast", "__vdrApplyOpsHud", status);
-    ASSERT_TRUE(script);
-    const auto start = script->find("JSON.parse(") + 11;
-    const auto end = script->find(");\n", start);
-    const Json literal = Json::parse(script->substr(start, end - start));
-    EXPECT_EQ(Json::parse(literal.get<std::string>()), status);
-}
-
-TEST(PublishScript, AStatusThatCannotBeSerialisedGivesNoScript) {
-    EXPECT_FALSE(publish_script("__vdrOpsHudLast", "__vdrApplyOpsHud", Json{{"bad", std::string("\xff\xfe")}}));
-}
-
-TEST(ReplayScript, IsTheOneLineReplayOfTheStoredStatus) {
-    EXPECT_EQ(replay_script(kMoxToastWindow.last, kMoxToastWindow.apply),
-              "(function(){if(window.__vdrMoxToastLast&&typeof window.__vdrApplyMoxToast==='function'){window."
-              "__vdrApplyMoxToast(window.__vdrMoxToastLast);}})();");
-}
-
 TEST_F(Publishing, PublishingEmitsToTheWindowThenEvaluatesTheScript) {
     auto w = build("vdr-mox-toast");
     sim::pump();

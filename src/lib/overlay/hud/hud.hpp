@@ -1,5 +1,6 @@
 #pragma once
 // The Ops HUD's steps that its command bodies, tasks and page-load handler share.
+#include <string>
 #include <string_view>
 
 #include "lib/overlay/hud/window.hpp"
@@ -21,6 +22,12 @@ void on_hud_page_load(platform::App& app, const platform::Window& hud, platform:
 void force_hud_content(const platform::Window& hud);
 // Re-checks a new HUD's page 0.5, 1.5 and 3 s from now while it is wanted.
 void start_hud_refresh_threads(platform::App& app, const platform::Window& hud);
+
+// The scripts the HUD's page gets: the shell switched on; and the page check's
+// last step (shell on, the stored status applied, a ready report), which with
+// `shell_required` leaves a page without the shell alone.
+const std::string& hud_shell_on_script();
+std::string hud_ready_script(bool shell_required);
 
 // Whether the address is our own "ops-hud.html" (a query or fragment allowed).
 bool is_our_hud_page(std::string_view url);

@@ -8,7 +8,9 @@
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/script_files.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/shell/debug_log.hpp"
 #include "platform/grant.hpp"
@@ -16,39 +18,6 @@
 namespace vdr::overlay {
 
 namespace {
-
-constexpr const char* kReadyScript =
-    "(function(){\n"
-    "  var s=document.getElementById('shell');\n"
-    "  if(s){ s.classList.add('on'); s.classList.remove('off'); }\n"
-    "  document.documentElement.style.background='transparent';\n"
-    "  document.body.style.background='transparent';\n"
-    "  if(window.__vdrOpsHudLast && typeof window.__vdrApplyOpsHud==='function'){\n"
-    "    window.__vdrApplyOpsHud(window.__vdrOpsHudLast);\n"
-    "  }\n"
-    "  try { window.__VDR__.invoke('vdr_verify_hud_ready', { ready: !!s, href: String(location.href||''), "
-    "title: String(document.title||'') }); } catch(e) {}\n"
-    "})();";
-
-constexpr const char* kForcedReadyScript =
-    "(function(){\n"
-    "  var s = document.getElementById('shell');\n"
-    "  if (!s) return;\n"
-    "  s.classList.add('on');\n"
-    "  s.classList.remove('off');\n"
-    "  document.documentElement.style.background = 'transparent';\n"
-    "  document.body.style.background = 'transparent';\n"
-    "  if (window.__vdrOpsHudLast && typeof window.__vdrApplyOpsHud === 'function') {\n"
-    "    window.__vdrApplyOpsHud(window.__vdrOpsHudLast);\n"
-    "  }\n"
-    "  try {\n"
-    "    window.__VDR__.invoke('vdr_verify_hud_ready', {\n"
-    "      ready: true,\n"
-    "      href: String(location.href || ''),\n"
-    "      title: String(document.title || '')\n"
-    "    });\n"
-    "  } catch (e) {}\n"
-    "})();";
 
 void log(const std::string& line) { shell::append_debug_log(line); }
 
@@ -75,6 +44,10 @@ void hud_reinject_task(const platform::Window& hud) {
 
 }  // namespace
 
+std::string hud_ready_script(bool shell_required) {
+    return fill_script(script_files::kHudReady, {{"SHELL_REQUIRED", shell_required ? "true" : "false"}});
+}
+
 bool is_our_hud_page(std::string_view url) {
     if (!platform::is_app_origin(url)) return false;
     std::string_view path = url.substr(platform::kAppOrigin.size());
@@ -86,7 +59,7 @@ void on_hud_page_load(platform::App&, const platform::Window& hud, platform::Pag
                       const std::string& url) {
     if (phase != platform::PageLoadPhase::Finished) return;
     log("ops hud page load finished url=" + url);
-    if (ensure_hud_page(hud, url)) platform::eval_in_window(hud, kReadyScript);
+    if (ensure_hud_page(hud, url)) platform::eval_in_window(hud, hud_ready_script(false));
     if (HUD_VISIBLE.load()) {
         show_with_stored_placement(hud);
     } else {
@@ -99,7 +72,7 @@ void force_hud_content(const platform::Window& hud) {
     auto url = platform::window_url(hud);
     const std::string text = url ? url.value() : std::string();
     log("force_content url=" + text);
-    if (ensure_hud_page(hud, text)) platform::eval_in_window(hud, kForcedReadyScript);
+    if (ensure_hud_page(hud, text)) platform::eval_in_window(hud, hud_ready_script(true));
 }
 
 void start_hud_refresh_threads(platform::App& app, const platform::Window& hud) {

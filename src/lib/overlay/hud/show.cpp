@@ -5,15 +5,13 @@
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/page_script_texts.hpp"
+#include "lib/overlay/script_files.hpp"
 #include "lib/overlay/state.hpp"
 
 namespace vdr::overlay {
 
 namespace {
-
-constexpr const char* kShellOnScript =
-    "(function(){var s=document.getElementById('shell');if(!s)return;"
-    "s.classList.add('on');s.classList.remove('off');})();";
 
 bool same_rect(const native::Rect& a, const native::Rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -34,6 +32,11 @@ void hud_place_later(platform::App& app, const native::Rect& rect) {
 
 }  // namespace
 
+const std::string& hud_shell_on_script() {
+    static const std::string script = fill_script(script_files::kHudShellOn, {});
+    return script;
+}
+
 void show_hud_shell_and_place(const platform::Window& hud, std::string_view anchor, bool compact, double scale) {
     store_hud_placement(anchor, compact, scale);
     const HudRect rect = compute_hud_rect(anchor, compact, scale);
@@ -45,7 +48,7 @@ void show_hud_shell_and_place(const platform::Window& hud, std::string_view anch
     platform::window_set_always_on_top(hud, true);
     platform::window_unminimize(hud);
     platform::window_show(hud);
-    platform::eval_in_window(hud, kShellOnScript);
+    platform::eval_in_window(hud, hud_shell_on_script());
 
     if (!HUD_VISIBLE.load() || unchanged) return;
     // While the reply box has the keyboard the HUD stays where it is; the

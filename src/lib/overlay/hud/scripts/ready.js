@@ -1,0 +1,23 @@
+// The HUD page check's last step: shell on, a see-through page, the stored status
+// applied, and a report of what the window holds. SHELL_REQUIRED: a page without
+// the shell is left as it is and reports nothing.
+(function () {
+  var s = document.getElementById('shell');
+  if (!s && SHELL_REQUIRED) return;
+  if (s) {
+    s.classList.add('on');
+    s.classList.remove('off');
+  }
+  document.documentElement.style.background = 'transparent';
+  document.body.style.background = 'transparent';
+  if (window.__vdrOpsHudLast && typeof window.__vdrApplyOpsHud === 'function') {
+    window.__vdrApplyOpsHud(window.__vdrOpsHudLast);
+  }
+  try {
+    window.__VDR__.invoke('vdr_verify_hud_ready', {
+      ready: !!s,
+      href: String(location.href || ''),
+      title: String(document.title || '')
+    });
+  } catch (e) {}
+})();
