@@ -53,6 +53,7 @@ describe('first start on fresh storage', () => {
     const log = await t.log();
     assert.deepEqual(traffic(log), [
       { invoke: 'vdr_layout_set', args: { slots: DEFAULT_SLOTS, apply: false, active: false } },
+      { invoke: 'vdr_mox_dev_env_keys', args: {} },
       { invoke: 'vdr_crafting_place_config', args: { custom: false, x: 0, y: 0 } },
       {
         invoke: 'vdr_overlay_publish',
@@ -157,11 +158,11 @@ describe('first start on fresh storage', () => {
     const t = await h.open('index.html', { storage: { [LAYOUT_KEY]: store, [PREFS_KEY]: prefs } });
     await publishRuns(t, 1);
     const sent = traffic(await t.log());
-    assert.deepEqual(sent.map((e) => e.invoke || e.emit), ['vdr_layout_set', 'vdr_overlay_publish', 'vdr_crafting_tracked_publish', 'vdr_map_open', 'vdr-refinery']);
+    assert.deepEqual(sent.map((e) => e.invoke || e.emit), ['vdr_layout_set', 'vdr_mox_dev_env_keys', 'vdr_overlay_publish', 'vdr_crafting_tracked_publish', 'vdr_map_open', 'vdr-refinery']);
     assert.deepEqual(sent[0].args, { slots, apply: true, active: true });
-    assert.deepEqual(sent[1].args.status.layout, slots.hud);
-    assert.deepEqual(sent[2].args.status.layout, slots.tracker);
-    assert.deepEqual(sent[3].args, { status: { visible: true, opacity: 70, scale: 1.3, layout: slots.minimap, title: 'CZ Mini Map' } });
+    assert.deepEqual(sent[2].args.status.layout, slots.hud);
+    assert.deepEqual(sent[3].args.status.layout, slots.tracker);
+    assert.deepEqual(sent[4].args, { status: { visible: true, opacity: 70, scale: 1.3, layout: slots.minimap, title: 'CZ Mini Map' } });
     assert.deepEqual((await formState(t)).profiles, [['default', 'Default', false], ['mine', 'Mine', true]]);
     await t.close();
   });
@@ -189,7 +190,7 @@ describe('publish step', () => {
     await t.page.waitForFunction(() => !document.getElementById('hudError').hidden);
     await sleep(200);
     const sent = traffic(await t.log());
-    assert.deepEqual(sent.map((e) => e.invoke || e.emit), ['vdr_layout_set', 'vdr_crafting_place_config', 'vdr_overlay_publish']);
+    assert.deepEqual(sent.map((e) => e.invoke || e.emit), ['vdr_layout_set', 'vdr_mox_dev_env_keys', 'vdr_crafting_place_config', 'vdr_overlay_publish']);
     assert.deepEqual(await lineState(t, 'hudError'), { text: 'HUD failed to open: ' + failure, hidden: false, className: 'afk-status err', children: 0 });
     assert.equal(await t.page.evaluate(() => window.__pwned), undefined);
     assert.ok(t.console.some((c) => c.type === 'error' && c.text.startsWith('[vdr] overlay publish failed')));
@@ -212,7 +213,7 @@ describe('publish step', () => {
     });
     await t.page.waitForFunction(() => !document.getElementById('hudError').hidden);
     await sleep(200);
-    assert.deepEqual(traffic(await t.log()).map((e) => e.invoke || e.emit), ['vdr_layout_set', 'vdr_crafting_place_config', 'vdr_overlay_publish', 'vdr_crafting_tracked_publish']);
+    assert.deepEqual(traffic(await t.log()).map((e) => e.invoke || e.emit), ['vdr_layout_set', 'vdr_mox_dev_env_keys', 'vdr_crafting_place_config', 'vdr_overlay_publish', 'vdr_crafting_tracked_publish']);
     assert.equal((await lineState(t, 'hudError')).text, 'HUD failed to open: tracker gone');
 
     await t.answer('vdr_crafting_tracked_publish', null);

@@ -4,7 +4,7 @@
  *
  *   import { test, before, after } from 'node:test';
  *   import assert from 'node:assert/strict';
- *   import { startHarness, reject, pending } from '../support/harness.mjs';
+ *   import { startHarness, reject, pending, byArg } from '../support/harness.mjs';
  *
  *   let h;
  *   before(async () => { h = await startHarness(); });   // server over dist + Chromium
@@ -16,6 +16,7 @@
  *         vdr_overlay_publish: null,    //   a value: resolves with it
  *         vdr_crafting_tracked_persist: reject('disk full'),   // rejects with the text
  *         vdr_update_install: pending(),  // held until t.settle('vdr_update_install', ...)
+ *         vdr_mox_get: byArg('path', { '/a/': [1] }, reject('no')),  // by one argument
  *       },
  *       version: '1.3.2',               // app.getVersion answer (a plan like the above)
  *       storage: { 'vdr.overlay.prefs.v1': '{...}' },  // local storage before the page
@@ -28,9 +29,11 @@
  *       userAgent: '...',                // optional
  *       initScript: 'window.__vdrOpsHudLast = {...}',  // runs after the API, before the page
  *       failListen: { 'vdr-update-failed': 'boom' },   // listen() rejects for these names
+ *       secrets: { 'name': 'value' },    // protected storage before the page (kind 'secret' in the log)
+ *       secretsProtected: false,         // set() answers {protected: false}: kept for this run only
  *     });
  *     await t.waitForInvoke('vdr_overlay_publish');
- *     const log = await t.log();        // [{seq, kind: 'invoke'|'emit'|'emitTo'|'listen'|'app'|'openUrl', ...}]
+ *     const log = await t.log();        // [{seq, at (page clock), kind: 'invoke'|'emit'|'emitTo'|'listen'|'app'|'openUrl', ...}]
  *     await t.fire('vdr-ops-hud-interactive', { interactive: false });  // waits for a listener
  *     await t.page.clock.runFor(3500);  // t.page is the Playwright page
  *     t.outsideRequests                 // [{method, url}] of every non-local request
@@ -40,7 +43,8 @@
  *
  * More on `t`: invokes(cmd?) lists recorded invokes; waitFor(log => ...) polls the log;
  * answer(cmd, plan) changes a command's answer from now on; settle(cmd, plan) settles
- * the oldest held call (also 'app:getVersion', 'app:getName', 'openUrl'); route(url,
+ * the oldest held call (also 'app:getVersion', 'app:getName', 'openUrl'); secrets() the
+ * protected storage as it stands; route(url,
  * reply) adds an outside reply. A route may also be a function (route, request) => ...
  * for full control (e.g. keep the route and fulfil it later).
  *
@@ -100,6 +104,11 @@ export function reject(text) {
 /** Answer plan: the call is held until the test settles it. */
 export function pending() {
   return { $pending: true };
+}
+
+/** Answer plan chosen by one argument of the call: cases[value], else `otherwise`. */
+export function byArg(name, cases, otherwise = null) {
+  return { $by: name, cases, otherwise };
 }
 
 function serveStatic(root) {
@@ -204,6 +213,8 @@ export async function startHarness() {
       label: options.label || 'main',
       openUrl: options.openUrl,
       failListen: options.failListen || {},
+      secrets: options.secrets || {},
+      secretsProtected: options.secretsProtected,
     };
     await page.addInitScript({
       content: `window.__vdrHarnessConfig = ${JSON.stringify(config)};\n${recordingApiSource}`,
@@ -255,6 +266,7 @@ export async function startHarness() {
       route(url, plan) {
         routes.set(url, plan);
       },
+      secrets: () => page.evaluate(() => window.__vdrHarness.secrets()),
       reload: () => page.reload(),
       async close() {
         const i = open.indexOf(t);

@@ -11,10 +11,14 @@
   const held = [];
   const listeners = new Map();
   let nextListenerId = 1;
+  // The protected storage: values stay here and never enter the log.
+  const secrets = new Map(Object.entries(config.secrets || {}));
+  const secretsProtected = config.secretsProtected !== false;
 
   const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
   const record = (entry) => {
-    log.push(Object.assign({ seq: log.length + 1 }, entry));
+    // `at` is the page's clock (the fake one when the test installed it).
+    log.push(Object.assign({ seq: log.length + 1, at: Date.now() }, entry));
   };
 
   // A plan is a plain value (resolve with it), {$reject: text} or {$pending: true}.
@@ -26,6 +30,14 @@
 
   function answerFor(key, plan) {
     return new Promise((resolve, reject) => settleWith(plan, resolve, reject, key));
+  }
+
+  // {$by: argument name, cases: {value: plan}, otherwise: plan} picks the plan by one
+  // argument of the call.
+  function planFor(plan, args) {
+    if (!plan || typeof plan !== 'object' || typeof plan.$by !== 'string') return plan;
+    const value = String(args ? args[plan.$by] : '');
+    return Object.prototype.hasOwnProperty.call(plan.cases, value) ? plan.cases[value] : plan.otherwise;
   }
 
   function deliver(name, payload) {
@@ -47,7 +59,7 @@
   window.__VDR__ = {
     invoke(cmd, args = {}) {
       record({ kind: 'invoke', cmd, args: clone(args) });
-      return answerFor('invoke:' + cmd, answers[cmd]);
+      return answerFor('invoke:' + cmd, planFor(answers[cmd], args));
     },
     event: {
       listen(name, handler) {
@@ -92,6 +104,22 @@
         return answerFor('openUrl', config.openUrl);
       },
     },
+    secrets: {
+      get(name) {
+        record({ kind: 'secret', call: 'get', name });
+        return Promise.resolve(secrets.has(name) ? secrets.get(name) : null);
+      },
+      set(name, value) {
+        record({ kind: 'secret', call: 'set', name });
+        secrets.set(name, String(value));
+        return Promise.resolve({ protected: secretsProtected });
+      },
+      delete(name) {
+        record({ kind: 'secret', call: 'delete', name });
+        secrets.delete(name);
+        return Promise.resolve(null);
+      },
+    },
   };
 
   window.__vdrHarness = {
@@ -116,6 +144,9 @@
     },
     fire(name, payload) {
       return deliver(name, payload);
+    },
+    secrets() {
+      return Object.fromEntries(secrets);
     },
   };
 })();

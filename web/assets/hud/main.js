@@ -4,6 +4,8 @@
 import { $ } from './display.js';
 import { applyHangarCfg, loadCachedHangarCfg, makeLamps, paintHangar, syncGlobalHangar, SYNC_EVERY_MS } from './hangar.js';
 import { loadMaps } from './maps.js';
+import { bindMoxView } from './moxView.js';
+import { bindMoxReply } from './moxReply.js';
 import { listenHud, markHudReady } from './native.js';
 import { clearRuinSync, loadRuinState, markRuinOpened, paintRuin } from './ruin.js';
 import { applyOpsHud, expandLite, goLite, onlyUnlocked, selectTab, setCompact, setInteractive, tabButtons, toggleLock } from './shell.js';
@@ -43,6 +45,8 @@ bind('btnRuinResetLite', onlyUnlocked(clearRuinSync));
 bind('btnLock', toggleLock);
 bind('btnLite', goLite);
 bind('btnExpandLite', expandLite);
+bindMoxView();
+bindMoxReply();
 for (const b of tabButtons()) b.addEventListener('click', () => selectTab(b));
 
 window.__vdrApplyOpsHud = applyOpsHud;

@@ -4,18 +4,21 @@ import { OVERLAY_SET_INTERACTIVE } from '../api/commands.js';
 import { $, setClassFlag, setClassIfChanged, setTextIfChanged } from './display.js';
 import { emitUserAction, ignore, invokeHud, markHudReady } from './native.js';
 import { paintVisible } from './view.js';
+import { applyMox, onMoxTabOpened } from './moxView.js';
+import { applyMoxReply, releaseMoxReply } from './moxReply.js';
 
 let interactive = false;
 let compact = false;
 const modules = { hangar: true, czMaps: true, czTools: true, guide: true, crafting: true, ruinVault: true };
 const MODULE_KEYS = Object.keys(modules);
-// Whether the trading tab shows; the trading view sets it once that tab exists.
-const moxEnabled = false;
+// Whether the trading tab shows; the trading view sets it from its snapshot.
+let moxEnabled = false;
 
 export const isInteractive = () => interactive;
 
 export function setInteractive(on) {
   interactive = !!on;
+  if (!interactive) releaseMoxReply();
   setClassIfChanged(document.body, interactive ? 'interactive' : 'locked');
   const pill = $('lockPill');
   setTextIfChanged(pill, interactive ? 'UNLOCKED' : 'LOCKED');
@@ -25,6 +28,7 @@ export function setInteractive(on) {
 
 export function setCompact(on) {
   compact = !!on;
+  if (compact) releaseMoxReply();
   setClassFlag($('shell'), 'compact', compact);
 }
 
@@ -61,7 +65,13 @@ export function selectTab(button) {
   for (const b of tabButtons()) setClassFlag(b, 'active', b === button);
   for (const p of document.querySelectorAll('#fullPanel .panel')) setClassFlag(p, 'active', p.id === 'panel-' + name);
   paintVisible();
-  if (name === 'mox') emitUserAction('mox-viewed');
+  if (name === 'mox') onMoxTabOpened();
+}
+
+export function setMoxTabShown(on) {
+  if (moxEnabled === !!on) return;
+  moxEnabled = !!on;
+  applyModules();
 }
 
 function applyModules() {
@@ -86,7 +96,6 @@ function applyModules() {
 
 export function toggleLock() {
   const next = !interactive;
-  // The trading tab's reply box closes here before a lock, once that tab exists.
   setInteractive(next);
   invokeHud(OVERLAY_SET_INTERACTIVE, { interactive: next }).catch(ignore);
 }
@@ -134,8 +143,9 @@ export function applyOpsHud(status) {
     // leave the lock as it is, since they say nothing about the window.
     setInteractive(true);
   }
-  // The trading view (mox, moxReply) and the AFK state (afk) are applied here by
-  // their tabs.
+  if (s.mox !== undefined) applyMox(s.mox);
+  if (s.moxReply !== undefined) applyMoxReply(s.moxReply);
+  // The AFK state (afk) is applied here by its tab.
 
   paintVisible();
   markHudReady(shell.classList.contains('on'));

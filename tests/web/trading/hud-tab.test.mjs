@@ -1,0 +1,186 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startHarness } from '../support/harness.mjs';
+import { apply, openHud, run } from '../hud/hud.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(() => h.stop());
+
+const AT = Date.UTC(2026, 0, 5, 9, 7);
+const thread = (hash, over = {}) => ({
+  hash,
+  id: 0,
+  title: `Deal ${hash}`,
+  otherParty: `Trader ${hash}`,
+  selfNames: [],
+  otherNames: [],
+  closed: false,
+  closedAt: null,
+  messages: [{ id: 1, from: `Trader ${hash}`, text: 'hello there', at: AT, outgoing: false }],
+  unread: 0,
+  ...over,
+});
+const view = (over = {}) => ({
+  enabled: true,
+  status: 'ok',
+  unread: 0,
+  notifications: [{ id: 1, message: 'New offer', at: AT }],
+  activeDeals: [{ hash: 'h1', title: 'Deal h1', otherParty: 'Trader h1', price: '1,200 UEC' }],
+  threads: [thread('h1')],
+  ...over,
+});
+
+const moxEmits = async (t) => (await t.log()).filter((e) => e.kind === 'emit' && String(e.payload?.action).startsWith('mox-')).map((e) => e.payload);
+const keyboard = async (t) => (await t.invokes('vdr_overlay_set_text_input')).map((e) => e.args.active);
+
+function look(t) {
+  return t.page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const bell = (id) => ({ hidden: $(id).hidden, hot: $(id).classList.contains('hot'), badge: $(id).querySelector('.mox-badge').hidden ? null : $(id).querySelector('.mox-badge').textContent });
+    const tab = document.querySelector('#tabs .tab[data-tab="mox"]');
+    return {
+      bell: bell('btnMoxBell'),
+      lite: bell('btnMoxBellLite'),
+      clear: !$('btnMoxClear').hidden,
+      tab: !tab.classList.contains('hidden-mod'),
+      active: document.querySelector('#tabs .tab.active').getAttribute('data-tab'),
+    };
+  });
+}
+
+async function openMox(t, sub) {
+  await t.page.click('#tabs .tab[data-tab="mox"]');
+  if (sub) await t.page.click(`#moxSubs [data-mox-sub="${sub}"]`);
+}
+
+test('bells, badges, Clear and the tab follow the view', async () => {
+  const t = await openHud(h);
+  const cases = [
+    [{ unread: 10 }, { hidden: false, hot: true, badge: '9+' }, true, true],
+    [{ unread: 9 }, { hidden: false, hot: true, badge: '9' }, true, true],
+    [{ unread: 0 }, { hidden: false, hot: false, badge: null }, true, true],
+    [{ unread: 0, notifications: [] }, { hidden: false, hot: false, badge: null }, false, true],
+    [{ enabled: false, status: 'off', unread: 5 }, { hidden: true, hot: false, badge: null }, false, false],
+  ];
+  for (const [over, bell, clear, tab] of cases) {
+    await apply(t, { mox: view(over) });
+    const seen = await look(t);
+    assert.deepEqual([seen.bell, seen.lite, seen.clear, seen.tab], [bell, bell, clear, tab], JSON.stringify(over));
+  }
+  await apply(t, { mox: view() });
+  await openMox(t);
+  assert.equal((await look(t)).active, 'mox');
+  await apply(t, { mox: view({ enabled: false, status: 'off' }) });
+  assert.equal((await look(t)).active, 'hangar');
+  await t.close();
+});
+
+test('rows show the service texts as text, never as markup', async () => {
+  const hostile = '<img src=x onerror="window.__pwned=1">';
+  const t = await openHud(h);
+  await apply(t, {
+    mox: view({
+      notifications: [{ id: 1, message: hostile, at: AT }],
+      activeDeals: [{ hash: 'h1', title: hostile, otherParty: hostile, price: '' }],
+      threads: [thread('h1', { title: hostile, otherParty: hostile, messages: [{ id: 1, from: hostile, text: hostile, at: AT }] })],
+    }),
+  });
+  await openMox(t);
+  await openMox(t, 'messages');
+  await t.page.click('#moxChatList .open-btn');
+  await run(t, 100);
+  const seen = await t.page.evaluate(() => ({
+    imgs: document.querySelectorAll('#panel-mox img').length,
+    alert: document.querySelector('#moxAlertList .body').textContent,
+    when: document.querySelector('#moxAlertList .when').textContent,
+    room: document.querySelector('#moxChatLog .body').textContent,
+    pwned: window.__pwned,
+  }));
+  assert.deepEqual(seen, { imgs: 0, alert: hostile, when: '09:07 UTC', room: hostile, pwned: undefined });
+  await t.close();
+});
+
+test('a closed deal shows " · Closed" and cannot be replied to', async () => {
+  const t = await openHud(h);
+  await apply(t, { mox: view({ threads: [thread('shut', { closed: true, closedAt: AT })] }) });
+  await openMox(t, 'messages');
+  const row = await t.page.evaluate(() => ({
+    lines: [...document.querySelectorAll('#moxChatList .open-btn span')].map((s) => s.textContent),
+    reply: document.querySelectorAll('#moxChatList .reply-btn').length,
+  }));
+  assert.deepEqual(row, { lines: ['Trader shut', 'Deal shut · Closed', 'Trader shut: hello there'], reply: 0 });
+  await t.page.click('#moxChatList .open-btn');
+  assert.equal(await t.page.isHidden('#moxChatReply'), true);
+  await t.page.evaluate(() => document.getElementById('moxChatReply').click());
+  assert.equal(await t.page.isHidden('#moxReplyBox'), true);
+  assert.deepEqual(await keyboard(t), []);
+  await t.close();
+});
+
+test('while locked, chats, sub-tabs, Clear and Send do nothing', async () => {
+  const t = await openHud(h);
+  await apply(t, { mox: view({ unread: 2 }) });
+  await openMox(t, 'messages');
+  await t.page.click('#moxChatList .reply-btn');
+  await t.page.fill('#moxReplyText', 'hi');
+  const before = (await moxEmits(t)).length;
+  await apply(t, { visible: true, interactive: false });
+  assert.equal(await t.page.isHidden('#moxReplyBox'), true, 'locking closes the reply box');
+  for (const selector of ['#moxChatList .open-btn', '#moxSubs [data-mox-sub="alerts"]', '#btnMoxClear', '#btnMoxClearAlerts', '#moxReplySend']) {
+    await t.page.evaluate((s) => document.querySelector(s).click(), selector);
+  }
+  assert.deepEqual((await moxEmits(t)).slice(before), []);
+  assert.equal(await t.page.evaluate(() => document.querySelector('#moxSubs .active').getAttribute('data-mox-sub')), 'messages');
+  assert.deepEqual(await keyboard(t), [true, false]);
+  await t.close();
+});
+
+async function startSend(t, text = 'deal?') {
+  await apply(t, { mox: view() });
+  await openMox(t, 'messages');
+  await t.page.click('#moxChatList .reply-btn');
+  await t.page.fill('#moxReplyText', text);
+  await t.page.click('#moxReplySend');
+}
+
+test('a send is watched for 50 s; a late success still corrects the line and shows the reply', async () => {
+  const t = await openHud(h);
+  await startSend(t);
+  assert.deepEqual((await moxEmits(t)).at(-1), { action: 'mox-reply', hash: 'h1', message: 'deal?', id: 0 });
+  const box = () => t.page.evaluate(() => [document.getElementById('moxReplyStatus').textContent, document.getElementById('moxReplySend').disabled]);
+  await run(t, 49900);
+  assert.deepEqual(await box(), ['Sending…', true]);
+  await run(t, 100);
+  assert.deepEqual(await box(), ['Could not send. Try again in a moment.', false]);
+  await apply(t, { moxReply: { ok: true, reason: 'ok' } });
+  assert.deepEqual(await box(), ['Sent. Type to reply again.', false]);
+  const mine = await t.page.evaluate(() => {
+    const row = [...document.querySelectorAll('#moxChatLog .mox-row')].at(-1);
+    return [row.className, row.querySelector('.body').textContent];
+  });
+  assert.deepEqual(mine, ['mox-row mine', 'deal?']);
+  await t.close();
+});
+
+test('Cancel during a send, then a late answer, takes no keyboard and writes nothing', async () => {
+  const t = await openHud(h);
+  await startSend(t);
+  await t.page.click('#moxReplyCancel');
+  await apply(t, { moxReply: { ok: true, reason: 'ok' } });
+  await apply(t, { moxReply: { ok: false, reason: 'negotiation_closed' } });
+  assert.deepEqual(await keyboard(t), [true, false]);
+  assert.equal(await t.page.isHidden('#moxReplyBox'), true);
+  assert.equal(await t.page.evaluate(() => document.getElementById('moxReplyStatus').textContent), '');
+  await t.close();
+});
+
+test('a reply over 2,000 UTF-8 bytes is refused with its own message', async () => {
+  const t = await openHud(h);
+  await startSend(t, 'é'.repeat(1001));
+  assert.equal(await t.page.evaluate(() => document.getElementById('moxReplyStatus').textContent), 'That reply is too long for MOX (2,000 bytes at most).');
+  assert.equal((await moxEmits(t)).filter((e) => e.action === 'mox-reply').length, 0);
+  await t.close();
+});

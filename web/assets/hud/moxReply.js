@@ -1,0 +1,157 @@
+// The HUD's reply box for a trading chat. While it is open the HUD holds the keyboard.
+// A send's outcome counts only while the box is still open on the chat it was sent
+// from: after Cancel, Lock or Lite a late answer neither takes the keyboard nor writes.
+import { OVERLAY_SET_TEXT_INPUT } from '../api/commands.js';
+import { MAX_REPLY_BYTES, moxReplyFailText, utf8Length } from '../trading/text.js';
+import { $, setHidden, setTextIfChanged } from './display.js';
+import { emitUserAction, ignore, invokeHud } from './native.js';
+import { isInteractive } from './shell.js';
+import { findMoxThread, redrawMoxChat } from './moxView.js';
+
+export const FOCUS_RETRIES_MS = [50, 220];
+// Longer than the longest post (six attempts of 8 s), so the box does not call a send
+// failed while it is still running.
+export const SEND_WATCHDOG_MS = 50000;
+export const ECHO_WINDOW_MS = 8000;
+const SENDING = 'Sending…';
+const FAILED = 'Could not send. Try again in a moment.';
+
+let moxReplyHash = '';
+let moxReplyId = 0;
+let moxReplyBusy = false;
+let moxReplyTimer = null;
+let moxPendingReply = '';
+// The chat the outstanding send was made from; empty when no answer is awaited.
+let sentFrom = '';
+
+export const isMoxReplyOpen = () => moxReplyHash !== '';
+
+const status = (text) => setTextIfChanged($('moxReplyStatus'), text);
+
+export function setMoxKeyboard(on) {
+  invokeHud(OVERLAY_SET_TEXT_INPUT, { active: !!on }).catch(ignore);
+}
+
+export function setMoxReplyBusy(on) {
+  moxReplyBusy = !!on;
+  if (!moxReplyBusy && moxReplyTimer !== null) {
+    clearTimeout(moxReplyTimer);
+    moxReplyTimer = null;
+  }
+  const send = $('moxReplySend');
+  if (send) send.disabled = moxReplyBusy;
+}
+
+export function focusMoxReplyBox() {
+  const box = $('moxReplyText');
+  if (!box || !isMoxReplyOpen()) return;
+  box.focus();
+  box.setSelectionRange(box.value.length, box.value.length);
+}
+
+function focusSoon() {
+  focusMoxReplyBox();
+  for (const ms of FOCUS_RETRIES_MS) setTimeout(focusMoxReplyBox, ms);
+}
+
+export function openMoxReply(hash) {
+  const thread = findMoxThread(hash);
+  if (!thread || thread.closed) return;
+  setMoxReplyBusy(false);
+  sentFrom = '';
+  const changed = thread.hash !== moxReplyHash;
+  moxReplyHash = thread.hash;
+  moxReplyId = thread.id > 0 ? thread.id : 0;
+  setTextIfChanged($('moxReplyHeading'), 'Reply to ' + (thread.otherParty || thread.title || 'this chat'));
+  const box = $('moxReplyText');
+  if (changed) {
+    status('Typing stays on this box until Cancel.');
+    if (box) box.value = '';
+  }
+  setHidden($('moxReplyBox'), false);
+  if (box) box.readOnly = false;
+  setMoxKeyboard(true);
+  focusSoon();
+}
+
+export function closeMoxReply() {
+  setMoxReplyBusy(false);
+  setMoxKeyboard(false);
+  moxReplyHash = '';
+  moxReplyId = 0;
+  moxPendingReply = '';
+  sentFrom = '';
+  setHidden($('moxReplyBox'), true);
+  const box = $('moxReplyText');
+  if (box) box.value = '';
+  status('');
+}
+
+// Lock and Lite give the keyboard back to the game.
+export function releaseMoxReply() {
+  if (isMoxReplyOpen()) closeMoxReply();
+}
+
+export function submitMoxReply() {
+  if (!isInteractive() || moxReplyBusy) return;
+  const box = $('moxReplyText');
+  const text = box ? box.value.trim() : '';
+  if (!moxReplyHash || !text) {
+    status('Type a reply first.');
+    return;
+  }
+  if (utf8Length(text) > MAX_REPLY_BYTES) {
+    status(moxReplyFailText('message_too_long'));
+    return;
+  }
+  status(SENDING);
+  moxPendingReply = text;
+  sentFrom = moxReplyHash;
+  setMoxReplyBusy(true);
+  moxReplyTimer = setTimeout(() => {
+    moxReplyTimer = null;
+    setMoxReplyBusy(false);
+    if ($('moxReplyStatus')?.textContent === SENDING) status(FAILED);
+  }, SEND_WATCHDOG_MS);
+  emitUserAction('mox-reply', { hash: moxReplyHash, message: text, id: moxReplyId });
+}
+
+export function appendLocalMoxReply(text) {
+  const thread = findMoxThread(moxReplyHash);
+  if (!thread) return;
+  const now = Date.now();
+  const last = thread.messages[thread.messages.length - 1];
+  if (last && last.text === text && now - last.at < ECHO_WINDOW_MS) return;
+  thread.messages.push({ id: now, at: now, from: 'You', text, outgoing: true });
+  redrawMoxChat(thread.hash);
+}
+
+// `moxReply` {ok, reason} of a status. A late success after the watchdog still
+// corrects the status line.
+export function applyMoxReply(result) {
+  if (!result || typeof result !== 'object' || !sentFrom || sentFrom !== moxReplyHash) return;
+  sentFrom = '';
+  setMoxReplyBusy(false);
+  if (result.ok === true) {
+    const box = $('moxReplyText');
+    if (box) box.value = '';
+    appendLocalMoxReply(moxPendingReply);
+    status('Sent. Type to reply again.');
+  } else {
+    status(moxReplyFailText(typeof result.reason === 'string' ? result.reason : ''));
+  }
+  moxPendingReply = '';
+  setMoxKeyboard(true);
+  focusMoxReplyBox();
+}
+
+export function bindMoxReply() {
+  $('moxReplySend')?.addEventListener('click', submitMoxReply);
+  $('moxReplyCancel')?.addEventListener('click', closeMoxReply);
+  $('moxReplyText')?.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && !event.shiftKey) {
+      event.preventDefault();
+      submitMoxReply();
+    }
+  });
+}

@@ -1,0 +1,270 @@
+// The HUD's trading (MOX) view: bells, badges and the three panes of the MOX tab. The
+// HUD never talks to the service; it draws the control panel's snapshot and reports
+// what the user does. Every text from the service is set as text, never as markup.
+import { $, setClassFlag, setHidden, setTextIfChanged } from './display.js';
+import { emitUserAction } from './native.js';
+import { expandLite, isInteractive, setMoxTabShown, tabButtons } from './shell.js';
+import { closeMoxReply, openMoxReply } from './moxReply.js';
+
+export const PREVIEW_MAX = 72;
+const MAX_LIST = 64;
+
+let moxEnabled = false;
+let moxState = { enabled: false, status: 'off', unread: 0, notifications: [], activeDeals: [], threads: [] };
+let moxOpenHash = '';
+
+const NEED_KEY_TEXTS = {
+  'need-key': 'Save your MOX Secret key in the control panel.',
+  'invalid-key': 'MOX Secret key was not accepted. Paste the account Secret key and save again.',
+};
+const OFF_TEXT = 'Turn on MOX alerts in the control panel and save your key.';
+const ERROR_TEXT = 'Could not load MOX alerts. Try again in a moment.';
+
+const str = (v) => (typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
+const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+const objects = (v) => (Array.isArray(v) ? v.slice(0, MAX_LIST).filter((e) => e && typeof e === 'object') : []);
+
+function readMessage(m) {
+  return { id: num(m.id), from: str(m.from), text: str(m.text), at: num(m.at), outgoing: m.outgoing === true };
+}
+
+function readThread(t) {
+  return {
+    hash: str(t.hash),
+    id: num(t.id),
+    title: str(t.title),
+    otherParty: str(t.otherParty),
+    closed: t.closed === true,
+    messages: objects(t.messages).map(readMessage),
+    unread: num(t.unread),
+  };
+}
+
+// The snapshot comes from another window: only the fields and types drawn here pass.
+function readSnapshot(s) {
+  return {
+    enabled: s.enabled === true,
+    status: str(s.status),
+    unread: num(s.unread),
+    notifications: objects(s.notifications).map((n) => ({ id: num(n.id), message: str(n.message), at: num(n.at) })),
+    activeDeals: objects(s.activeDeals).map((d) => ({ hash: str(d.hash), title: str(d.title), otherParty: str(d.otherParty), price: str(d.price) })),
+    threads: objects(s.threads).map(readThread),
+  };
+}
+
+export function moxBadgeText(n) {
+  const count = Math.trunc(Number(n)) || 0;
+  if (count <= 0) return '';
+  return count > 9 ? '9+' : String(count);
+}
+
+export function formatMoxWhen(at) {
+  if (!at) return '';
+  const d = new Date(at);
+  if (Number.isNaN(d.getTime())) return '';
+  const two = (v) => String(v).padStart(2, '0');
+  return `${two(d.getUTCHours())}:${two(d.getUTCMinutes())} UTC`;
+}
+
+export function moxPreview(text, max = PREVIEW_MAX) {
+  const t = String(text || '').replace(/\s+/g, ' ').trim();
+  if (!t) return 'No messages yet.';
+  return t.length > max ? t.slice(0, max - 1) + '…' : t;
+}
+
+export const findMoxThread = (hash) => moxState.threads.find((t) => t.hash === hash) || null;
+
+export function moxEmpty(el, text) {
+  const p = document.createElement('p');
+  p.className = 'hint';
+  p.textContent = text;
+  el.replaceChildren(p);
+}
+
+function row(className, when, body) {
+  const el = document.createElement('div');
+  el.className = className;
+  for (const [cls, text] of [['when', when], ['body', body]]) {
+    const line = document.createElement('div');
+    line.className = cls;
+    line.textContent = text;
+    el.appendChild(line);
+  }
+  return el;
+}
+
+export function paintMoxBells() {
+  const unread = moxEnabled ? moxState.unread : 0;
+  const badge = moxBadgeText(unread);
+  for (const id of ['btnMoxBell', 'btnMoxBellLite']) {
+    const bell = $(id);
+    if (!bell) continue;
+    setHidden(bell, !moxEnabled);
+    setClassFlag(bell, 'hot', unread > 0);
+    const mark = bell.querySelector('.mox-badge');
+    setTextIfChanged(mark, badge || '0');
+    setHidden(mark, badge === '');
+  }
+  setHidden($('btnMoxClear'), !moxEnabled || (unread === 0 && moxState.notifications.length === 0));
+}
+
+export function renderMoxAlerts() {
+  const list = $('moxAlertList');
+  if (!moxState.notifications.length) return moxEmpty(list, 'No MOX alerts yet.');
+  list.replaceChildren(...moxState.notifications.map((n) => row('mox-row', formatMoxWhen(n.at), n.message)));
+}
+
+export function renderMoxActive() {
+  const list = $('moxActiveList');
+  if (!moxState.activeDeals.length) return moxEmpty(list, 'No active MOX deals.');
+  list.replaceChildren(
+    ...moxState.activeDeals.map((d) => row('mox-row', d.price ? `${d.otherParty} · ${d.price}` : d.otherParty, d.title || 'MOX deal')),
+  );
+}
+
+const lastAt = (t) => (t.messages.length ? t.messages[t.messages.length - 1].at : 0);
+
+function openChat(thread) {
+  moxOpenHash = thread.hash;
+  emitUserAction('mox-thread-viewed', { hash: thread.hash });
+  thread.unread = 0;
+  renderMoxMessages();
+}
+
+function chatRow(thread) {
+  const el = document.createElement('div');
+  el.className = thread.unread > 0 ? 'mox-room unread' : 'mox-room';
+  const open = document.createElement('button');
+  open.className = 'open-btn';
+  const last = thread.messages[thread.messages.length - 1];
+  const lines = [
+    thread.otherParty || 'MOX chat',
+    (thread.title || 'Deal') + (thread.closed ? ' · Closed' : ''),
+    last ? `${last.from}: ${moxPreview(last.text)}` : 'No messages yet.',
+  ];
+  for (const text of lines) {
+    const span = document.createElement('span');
+    span.textContent = text;
+    open.appendChild(span);
+  }
+  open.addEventListener('click', () => {
+    if (isInteractive()) openChat(thread);
+  });
+  el.appendChild(open);
+  if (!thread.closed) {
+    const reply = document.createElement('button');
+    reply.className = 'reply-btn';
+    reply.textContent = 'Reply';
+    reply.addEventListener('click', () => {
+      if (!isInteractive()) return;
+      openChat(thread);
+      openMoxReply(thread.hash);
+    });
+    el.appendChild(reply);
+  }
+  return el;
+}
+
+export function renderMoxChatRoom(thread) {
+  setTextIfChanged($('moxChatTitle'), (thread.otherParty || 'Chat') + (thread.title ? ` · ${thread.title}` : ''));
+  const log = $('moxChatLog');
+  setHidden($('moxChatReply'), thread.closed);
+  if (!thread.messages.length) return moxEmpty(log, 'No messages on this chat yet.');
+  log.replaceChildren(
+    ...thread.messages.map((m) => {
+      const when = formatMoxWhen(m.at);
+      const from = m.from || 'MOX';
+      return row(m.outgoing || m.from === 'You' ? 'mox-row mine' : 'mox-row', when ? `${from} · ${when}` : from, m.text);
+    }),
+  );
+}
+
+export function renderMoxMessages() {
+  if (moxOpenHash && !findMoxThread(moxOpenHash)) moxOpenHash = '';
+  const open = moxOpenHash ? findMoxThread(moxOpenHash) : null;
+  setHidden($('moxChatList'), !!open);
+  setHidden($('moxChatRoom'), !open);
+  if (open) return renderMoxChatRoom(open);
+  const list = $('moxChatList');
+  if (!moxState.threads.length) return moxEmpty(list, 'No MOX chats yet.');
+  list.replaceChildren(...[...moxState.threads].sort((a, b) => lastAt(b) - lastAt(a)).map(chatRow));
+}
+
+// The open chat room shows this chat: drawn again.
+export function redrawMoxChat(hash) {
+  if (moxOpenHash === hash && findMoxThread(hash)) renderMoxChatRoom(findMoxThread(hash));
+}
+
+export function applyMox(snapshot) {
+  if (snapshot && typeof snapshot === 'object') moxState = readSnapshot(snapshot);
+  moxEnabled = moxState.enabled;
+  const showBody = moxEnabled && moxState.status === 'ok';
+  setHidden($('moxBody'), !showBody);
+  setHidden($('moxNeedKey'), showBody);
+  if (!showBody) setTextIfChanged($('moxNeedKey'), moxEnabled ? NEED_KEY_TEXTS[moxState.status] || ERROR_TEXT : OFF_TEXT);
+  paintMoxBells();
+  setMoxTabShown(moxEnabled);
+  if (!showBody) return;
+  renderMoxAlerts();
+  renderMoxActive();
+  renderMoxMessages();
+}
+
+export function setMoxSub(name) {
+  for (const b of document.querySelectorAll('#moxSubs [data-mox-sub]')) setClassFlag(b, 'active', b.getAttribute('data-mox-sub') === name);
+  for (const [sub, id] of [['alerts', 'moxPaneAlerts'], ['active', 'moxPaneActive'], ['messages', 'moxPaneMessages']]) {
+    setClassFlag($(id), 'active', sub === name);
+  }
+}
+
+// The tab button itself was clicked (the tab switch is the shell's).
+export function onMoxTabOpened() {
+  emitUserAction('mox-viewed');
+  moxState.unread = 0;
+  paintMoxBells();
+}
+
+export function openMoxTab(sub = 'alerts') {
+  const button = tabButtons().find((b) => b.getAttribute('data-tab') === 'mox');
+  if (button) button.click();
+  setMoxSub(sub);
+  onMoxTabOpened();
+}
+
+export function onMoxBellClick() {
+  if ($('shell')?.classList.contains('compact')) expandLite();
+  openMoxTab('alerts');
+}
+
+export function clearMoxOverlay() {
+  if (!isInteractive()) return;
+  emitUserAction('mox-clear');
+  moxState.unread = 0;
+  moxState.notifications = [];
+  paintMoxBells();
+  renderMoxAlerts();
+}
+
+function backToChats() {
+  if (!isInteractive()) return;
+  moxOpenHash = '';
+  closeMoxReply();
+  renderMoxMessages();
+}
+
+export function bindMoxView() {
+  const on = (id, handler) => $(id)?.addEventListener('click', handler);
+  on('btnMoxBell', onMoxBellClick);
+  on('btnMoxBellLite', onMoxBellClick);
+  on('btnMoxClear', clearMoxOverlay);
+  on('btnMoxClearAlerts', clearMoxOverlay);
+  on('moxChatBack', backToChats);
+  on('moxChatReply', () => {
+    if (isInteractive() && moxOpenHash) openMoxReply(moxOpenHash);
+  });
+  for (const b of document.querySelectorAll('#moxSubs [data-mox-sub]')) {
+    b.addEventListener('click', () => {
+      if (isInteractive()) setMoxSub(b.getAttribute('data-mox-sub'));
+    });
+  }
+}
