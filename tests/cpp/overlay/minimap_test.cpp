@@ -55,14 +55,13 @@ TEST_F(MiniMap, AThumbnailOpensTheMapAfter40MsWithTheWholeSequence) {
     EXPECT_EQ(build[0].target, "vdr-ops-map");
     EXPECT_EQ(build[0].detail, "map.html");
     EXPECT_EQ(build[0].at_ms, sim::ops_of("show").front().at_ms);
-    // Built taking the mouse and placed; then raised, placed, shown. The page gets
-    // the status by event and by script, unchanged, then the fade (92 % by default),
-    // once it has loaded.
-    EXPECT_EQ(ops_of_kinds({"always_on_top", "unminimize", "position", "show", "ignore_cursor"}),
-              (std::vector<std::string>{"ignore_cursor vdr-ops-map false", "position vdr-ops-map 770,350",
-                                        "always_on_top vdr-ops-map true", "unminimize vdr-ops-map",
-                                        "position vdr-ops-map 770,350", "show vdr-ops-map",
-                                        "ignore_cursor vdr-ops-map false"}));
+    // Built taking the mouse; then raised, shown by the toolkit, placed. The page
+    // gets the status by event and by script, unchanged, then the fade (92 % by
+    // default), once it has loaded.
+    EXPECT_EQ(ops_of_kinds({"always_on_top", "unminimize", "position", "show", "native_place", "ignore_cursor"}),
+              (std::vector<std::string>{"ignore_cursor vdr-ops-map false", "always_on_top vdr-ops-map true",
+                                        "unminimize vdr-ops-map", "show vdr-ops-map", "position vdr-ops-map 770,350",
+                                        "native_place Ops Map 770,350 380x380", "ignore_cursor vdr-ops-map false"}));
     const auto page = ops_of_kinds({"emit", "eval"});
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page[0], "emit vdr-ops-map vdr-map " + kThumbnail.dump());

@@ -58,19 +58,22 @@ void create_map_window(App& app) {
         return;
     }
     log("create map: window built ok");
+    // Built at its size; the show places it. A native placement of a window the
+    // toolkit has never shown would map it behind the toolkit's back, and the
+    // window manager would then miss its skip-taskbar state.
     platform::window_set_ignore_cursor_events(built.value(), false);
-    place_map_window(built.value(), current_map_scale());
 }
 
-// Hands the status over, then raises, places, fades and shows the map; it takes
-// the mouse but never the keyboard focus.
+// Hands the status over, then raises, shows, places and fades the map; it takes
+// the mouse but never the keyboard focus. The toolkit shows it before the native
+// placement, for the same reason as at its build.
 void show_map(App& app, const platform::Window& map, const Json& status, double opacity) {
     publish_to_overlay(app, map, kMiniMapWindow, status);
     platform::window_set_always_on_top(map, true);
     platform::window_unminimize(map);
+    platform::window_show(map);
     place_map_window(map, current_map_scale());
     platform::eval_in_window(map, opacity_script(opacity));
-    platform::window_show(map);
     platform::window_set_ignore_cursor_events(map, false);
     (void)native_show_window(map);
     (void)native_make_noactivate(kMiniMapWindow.title);
