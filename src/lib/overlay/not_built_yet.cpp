@@ -16,20 +16,6 @@ bool visible_true(const Json& status) {
 }
 }  // namespace
 
-Status vdr_map_open(App& app, const Json& status) {
-    if (status.is_object() && status.contains("visible") && status["visible"] == false) return vdr_map_close(app);
-    return not_available("the mini map");
-}
-
-Status vdr_map_close(App&) {
-    MAP_VISIBLE.store(false);
-    return ok_status();
-}
-
-Status vdr_layout_set(App&, const Json&, std::optional<bool>, std::optional<bool>) {
-    return not_available("the overlay layout");
-}
-Result<Json> vdr_layout_screen() { return not_available("the overlay layout"); }
 Status vdr_layout_editor_open(App&, const Json&) { return not_available("the layout editor"); }
 Status vdr_layout_editor_close(App&) { return ok_status(); }
 Status vdr_crafting_open(App&, const Json&) { return not_available("the recipe window"); }

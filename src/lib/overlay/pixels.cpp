@@ -1,5 +1,6 @@
 #include "lib/overlay/pixels.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,5 +26,10 @@ std::int32_t saturate_i32(std::int64_t value) {
 }
 
 std::int32_t physical_length(double logical, double factor) { return round_to_i32(logical * factor); }
+
+double clamp_scale(double scale) {
+    if (!std::isfinite(scale)) return 1.0;
+    return std::clamp(scale, 0.7, 1.6);
+}
 
 }  // namespace vdr::overlay

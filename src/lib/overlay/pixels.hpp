@@ -11,5 +11,7 @@ std::int32_t round_to_i32(double value);
 std::int32_t saturate_i32(std::int64_t value);
 // A physical length from a logical one: round(logical x factor).
 std::int32_t physical_length(double logical, double factor);
+// A size factor as overlays take it: not finite gives 1.0, else clamped to 0.7..1.6.
+double clamp_scale(double scale);
 
 }  // namespace vdr::overlay

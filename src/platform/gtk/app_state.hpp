@@ -35,6 +35,9 @@ struct WindowRecord {
     // from the start of a load until it has finished.
     bool page_loaded = false;
     std::vector<std::string> pending_scripts;
+    // Native page loads asked for: one asked for by a page-load handler keeps the
+    // scripts for the page it loads.
+    std::uint64_t load_requests = 0;
     // The addresses the user last dropped on the view, and when (navigation.cpp).
     std::vector<std::string> dropped_uris;
     gint64 dropped_at_us = 0;

@@ -114,13 +114,14 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer d
     const char* uri = webkit_web_view_get_uri(view);
     const std::string url = uri ? uri : "";
     const bool finished = load_event == WEBKIT_LOAD_FINISHED;
+    const std::uint64_t requests = record->load_requests;
     if (!finished) record->page_loaded = false;
     // A copy: the handler may close the window, and the record with it.
     if (PageLoadHandler handler = record->on_page_load)
         handler(app, Window{&app, label}, finished ? PageLoadPhase::Finished : PageLoadPhase::Started,
                 url);
     if (!finished) return;
-    if (auto* still = gtk::same_window(app, label, serial)) {
+    if (auto* still = gtk::same_window(app, label, serial); still && still->load_requests == requests) {
         still->page_loaded = true;
         gtk::run_pending_scripts(*still);
     }
@@ -276,7 +277,12 @@ void window_close(const Window& w) {
 }
 
 void window_load_page(const Window& w, std::string_view page) {
-    window_op(w, [url = app_page_url(page)](gtk::WindowRecord& r) { webkit_web_view_load_uri(r.view, url.c_str()); });
+    window_op(w, [url = app_page_url(page)](gtk::WindowRecord& r) {
+        // The document being replaced takes no more scripts; they wait for the new page.
+        r.page_loaded = false;
+        ++r.load_requests;
+        webkit_web_view_load_uri(r.view, url.c_str());
+    });
 }
 
 void window_unminimize(const Window& w) {

@@ -38,15 +38,33 @@ FakeWindow* fake_of(State& s, const SimWindow& w) {
     return it == s.fakes.end() ? nullptr : &it->second;
 }
 
+// A script or an event reaches a loaded page of our origin; a loaded foreign
+// document (about:blank too) refuses it, as on the desktop; a page still loading
+// gets it once loaded.
+void deliver_locked(State& s, const std::string& label, SimWindow& sw, const std::string& kind,
+                    std::string detail) {
+    if (!sw.loaded) {
+        if (sw.held.size() >= kMaxHeldDeliveries) {
+            record_locked(s, "held_dropped", label, sw.held.front().kind + " " + sw.held.front().detail);
+            sw.held.erase(sw.held.begin());
+        }
+        sw.held.push_back(HeldDelivery{kind, std::move(detail)});
+        return;
+    }
+    record_locked(s, platform::is_app_origin(sw.url) ? kind : kind + "_refused", label, detail);
+}
+
 void run_load(const std::string& label, const std::string& url) {
     auto s = state();
     platform::PageLoadHandler handler;
+    std::uint64_t requests = 0;
     {
         std::lock_guard<std::mutex> g(s->m);
         auto it = s->windows.find(label);
         if (it == s->windows.end()) return;
         it->second.url = url;
-        it->second.loaded = true;
+        it->second.loaded = false;
+        requests = it->second.load_requests;
         handler = it->second.options.on_page_load;
         record_locked(*s, "page_load", label, url);
     }
@@ -55,6 +73,15 @@ void run_load(const std::string& label, const std::string& url) {
         handler(s->app, w, platform::PageLoadPhase::Started, url);
         handler(s->app, w, platform::PageLoadPhase::Finished, url);
     }
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->windows.find(label);
+    // A load that the handler asked for holds them for its own page.
+    if (it == s->windows.end() || it->second.load_requests != requests) return;
+    SimWindow& sw = it->second;
+    sw.loaded = true;
+    std::vector<HeldDelivery> held;
+    held.swap(sw.held);
+    for (auto& h : held) deliver_locked(*s, label, sw, h.kind, std::move(h.detail));
 }
 
 void destroy_window_locked(State& s, const std::string& label) {
@@ -435,10 +462,7 @@ std::vector<Monitor> app_available_monitors(App& app) { return {*app_primary_mon
 
 void eval_in_window(const Window& w, std::string script) {
     sim::with_window(w, [l = w.label, script = std::move(script)](State& s, sim::SimWindow& sw) {
-        // As on the desktop: a loaded document off our origin (about:blank too)
-        // takes no script; one still loading gets it once loaded.
-        const bool refused = sw.loaded && !is_app_origin(sw.url);
-        sim::record_locked(s, refused ? "eval_refused" : "eval", l, script);
+        sim::deliver_locked(s, l, sw, "eval", script);
     });
 }
 
@@ -447,6 +471,7 @@ void window_load_page(const Window& w, std::string_view page) {
         // The requested address is the window's at once, as WebKit reports it.
         sw.url = url;
         sw.loaded = false;
+        ++sw.load_requests;
         sim::record_locked(s, "load_page", l, url);
         s.queue.push_back([l, url] { sim::run_load(l, url); });
     });
@@ -457,7 +482,8 @@ void emit_to_window(App&, std::string_view label, std::string_view event, const 
     sim::on_main_thread_do([label = std::string(label), detail] {
         auto s = state();
         std::lock_guard<std::mutex> g(s->m);
-        if (s->windows.count(label)) sim::record_locked(*s, "emit", label, detail);
+        auto it = s->windows.find(label);
+        if (it != s->windows.end()) sim::deliver_locked(*s, label, it->second, "emit", detail);
     });
 }
 

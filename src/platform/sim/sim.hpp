@@ -21,9 +21,11 @@ using platform::Json;
 // One recorded operation: kind ("build", "show", "hide", "close", "eval", "emit",
 // "emit_all", "size", "position", "focus", "always_on_top", "ignore_cursor",
 // "unminimize", "exit", "tray", "open_url", "native_place", "load_page", and
-// "eval_refused" for a script that a loaded foreign document refused, ...), the window label
-// or native title it concerned, and its detail (script, event name, payload text,
-// coordinates).
+// "eval_refused" or "emit_refused" for a script or an event that a loaded foreign
+// document refused, "held_dropped" for the oldest of too many held for a page still
+// loading, ...), the window label or native title it concerned, and its detail
+// (script, event name, payload text, coordinates). Scripts and events sent while a
+// window's page loads are recorded when they reach it, once the load has finished.
 struct Op {
     std::string kind;
     std::string target;

@@ -25,10 +25,20 @@ struct App {};  // the simulation's state is process-wide
 
 namespace vdr::sim {
 
+// A script or an event that waits for the window's page to finish loading.
+struct HeldDelivery {
+    std::string kind;  // "eval" or "emit"
+    std::string detail;
+};
+
 struct SimWindow {
     platform::WindowOptions options;
     std::string url;
+    // As on the desktop, scripts and events wait in `held` from the start of a load
+    // until it has finished (at most kMaxHeldDeliveries, the oldest dropped first).
     bool loaded = false;
+    std::vector<HeldDelivery> held;
+    std::uint64_t load_requests = 0;  // native page loads asked for
     native::WindowId native = 0;
     bool ignore_cursor = false;
 };
@@ -93,6 +103,7 @@ struct State {
 };
 
 inline constexpr std::uint32_t kOwnPid = 4242;
+inline constexpr std::size_t kMaxHeldDeliveries = 64;
 
 std::shared_ptr<State> state();
 bool on_main(const State& s);

@@ -86,11 +86,15 @@ TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
     sim::finish_load("vdr-ops-hud", "https://example.com/elsewhere.html");
     EXPECT_EQ(ops_of_kinds({"load_page"}),
               (std::vector<std::string>{"load_page vdr-ops-hud vdr://app/ops-hud.html"}));
-    // Shown and placed as our page would be; the shell-on script waits for it.
-    EXPECT_EQ(evals(), (std::vector<std::string>{kShellOn}));
+    // Shown and placed as our page would be; the shell-on script waits for it,
+    // and the foreign document gets none.
+    EXPECT_TRUE(evals().empty());
+    EXPECT_TRUE(sim::ops_of("eval_refused").empty());
     EXPECT_EQ(log_lines().back(), "inject: load ops-hud.html");
     sim::pump();
     EXPECT_EQ(sim::window_page_url("vdr-ops-hud"), "vdr://app/ops-hud.html");
+    ASSERT_FALSE(evals().empty());
+    EXPECT_EQ(evals().front(), kShellOn);
 }
 
 TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {

@@ -252,6 +252,7 @@ std::string main_page(const std::string& scenario, const std::string& value) {
     if (scenario == "storage-read") return "storage.html?mode=read";
     if (scenario == "links") return "links.html";
     if (scenario == "drops") return "drop.html?main";
+    if (scenario == "slow") return "slow.html";
     return "plain.html";
 }
 

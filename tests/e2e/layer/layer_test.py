@@ -187,6 +187,23 @@ def case_scripts_held_for_a_loading_page_are_bounded(program):
         assert p.wait() == 0
 
 
+def case_a_slowly_loading_page_gets_what_was_sent_meanwhile(program):
+    """An event and a script sent while the page is still loading reach it once it
+    has loaded, after its own scripts have run."""
+    with desktop(tray=False) as d:
+        p = Probe(d, program, "slow")
+        p.report(data_of("slow", "loading"))
+        # Both are carried out before the load ends, or the next expect fails.
+        p.order("emit main native " + json.dumps({"n": 1}))
+        p.order("eval main window.__slowEval = (window.__slowEval || 0) + 1;")
+        p.expect("LOAD main finished")
+        p.send("eval main __VDR__.invoke('report', { got: { events: window.__slowEvents || null, "
+               "evaluated: window.__slowEval || 0 } })")
+        assert p.report(data_of("got"))["data"]["got"] == {"events": [{"n": 1}], "evaluated": 1}
+        p.send("exit 0")
+        assert p.wait() == 0
+
+
 def case_storage_is_shared_and_survives_a_restart(program):
     value = "v-" + secrets.token_hex(8)
     with desktop(tray=False) as d:

@@ -8,9 +8,10 @@
 #include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/hud/test_hooks.hpp"
 #include "lib/overlay/layout_slots.hpp"
-#include "lib/overlay/minimap/window.hpp"
+#include "lib/overlay/minimap/minimap.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/shell/debug_log.hpp"
@@ -205,9 +206,7 @@ Status vdr_overlay_publish(App& app, const Json& status) {
     }
     HUD_VISIBLE.store(false);
     teardown_ops_hud(app);
-    if (!MAP_VISIBLE.load()) {
-        if (auto map = hide_overlay(app, kMiniMapWindow)) platform::window_set_ignore_cursor_events(*map, true);
-    }
+    if (!MAP_VISIBLE.load()) hide_map_window(app);
     return ok_status();
 }
 

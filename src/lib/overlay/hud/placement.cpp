@@ -1,7 +1,5 @@
 #include "lib/overlay/hud/placement.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "lib/overlay/anchors.hpp"
@@ -9,11 +7,6 @@
 #include "lib/overlay/pixels.hpp"
 
 namespace vdr::overlay {
-
-double clamp_scale(double scale) {
-    if (!std::isfinite(scale)) return 1.0;
-    return std::clamp(scale, 0.7, 1.6);
-}
 
 HudPlacementValue hud_placement() { return HudPlacement.read(HudPlacementValue{}); }
 

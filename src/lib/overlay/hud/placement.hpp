@@ -20,9 +20,6 @@ struct HudRect {
     native::Rect physical() const { return native::Rect{x, y, width, height}; }
 };
 
-// A size factor as overlays take it: not finite gives 1.0, else clamped to 0.7..1.6.
-double clamp_scale(double scale);
-
 // A copy of HudPlacement; its initial value while the record is poisoned.
 HudPlacementValue hud_placement();
 void store_hud_placement(std::string_view anchor, bool compact, double scale);

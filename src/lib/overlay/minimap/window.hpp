@@ -1,5 +1,6 @@
 #pragma once
-// The mini map window (its commands are not built yet).
+// The mini map window: a square, transparent overlay that takes the mouse while
+// shown. It is built on first use and afterwards only hidden and shown again.
 #include "lib/overlay/overlay_window.hpp"
 
 namespace vdr::overlay {

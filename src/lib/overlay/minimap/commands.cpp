@@ -1,0 +1,118 @@
+// The mini map's commands and its open task: the window is built on the first
+// open and reused by every later one; a close hides it and voids what earlier
+// opens still have pending.
+#include <optional>
+#include <string>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/minimap/minimap.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/opacity.hpp"
+#include "lib/overlay/pixels.hpp"
+#include "lib/overlay/publishing.hpp"
+#include "lib/shell/debug_log.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+
+void log(const std::string& line) { shell::append_debug_log(line); }
+
+constexpr double kDefaultOpacity = 92.0;
+
+// What the native side takes of a status; the rest goes to the page untouched.
+struct MapStatusFields {
+    std::optional<bool> visible;
+    double scale = 1.0;
+    double opacity = kDefaultOpacity;
+};
+
+std::optional<double> number_member(const Json& status, const char* key) {
+    auto it = status.find(key);
+    if (it == status.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+MapStatusFields read_map_status(const Json& status) {
+    MapStatusFields f;
+    if (!status.is_object()) return f;
+    if (auto it = status.find("visible"); it != status.end() && it->is_boolean()) f.visible = it->get<bool>();
+    f.scale = number_member(status, "scale").value_or(1.0);
+    f.opacity = number_member(status, "opacity").value_or(kDefaultOpacity);
+    return f;
+}
+
+void create_map_window(App& app) {
+    if (platform::get_window(app, kMiniMapWindow.label)) return;
+    const double side = map_side(current_map_scale());
+    platform::WindowOptions o = overlay_builder_options(app, kMiniMapWindow);
+    o.inner_size = std::array<double, 2>{side, side};
+    o.resizable = false;
+    o.transparent = true;
+    o.background = platform::Rgba{0, 0, 0, 0};
+    auto built = platform::build_window(app, o);
+    if (!built) {
+        log("create map: FAILED");
+        return;
+    }
+    log("create map: window built ok");
+    // Built at its size; the show places it. A native placement of a window the
+    // toolkit has never shown would map it behind the toolkit's back, and the
+    // window manager would then miss its skip-taskbar state.
+    platform::window_set_ignore_cursor_events(built.value(), false);
+}
+
+// Hands the status over, then raises, shows, places and fades the map; it takes
+// the mouse but never the keyboard focus. The toolkit shows it before the native
+// placement, for the same reason as at its build.
+void show_map(App& app, const platform::Window& map, const Json& status, double opacity) {
+    publish_to_overlay(app, map, kMiniMapWindow, status);
+    platform::window_set_always_on_top(map, true);
+    platform::window_unminimize(map);
+    platform::window_show(map);
+    place_map_window(map, current_map_scale());
+    platform::eval_in_window(map, opacity_script(opacity));
+    platform::window_set_ignore_cursor_events(map, false);
+    (void)native_show_window(map);
+    (void)native_make_noactivate(kMiniMapWindow.title);
+}
+
+void map_open_task(App& app, const Json& status, double opacity) {
+    create_map_window(app);
+    // A close that comes while a failed build is still being waited for wins too.
+    when_window_exists(
+        app, kMiniMapWindow,
+        [status, opacity, shown = still_shown_since(MAP_GENERATION)](App& a, const platform::Window& map) {
+            if (shown()) show_map(a, map, status, opacity);
+        },
+        [](App&) { log("map_open: missing after wait"); });
+}
+
+}  // namespace
+
+void hide_map_window(App& app) {
+    if (auto map = hide_overlay(app, kMiniMapWindow)) platform::window_set_ignore_cursor_events(*map, true);
+}
+
+Status vdr_map_open(App& app, const Json& status) {
+    log("map_open: deferred");
+    store_layout_slot("minimap", status);
+    const MapStatusFields f = read_map_status(status);
+    if (f.visible) MAP_VISIBLE.store(*f.visible);
+    MapScale.write([&](double& v) { v = clamp_scale(f.scale); });
+    if (f.visible == std::optional<bool>(false)) return vdr_map_close(app);
+    // The show waits 40 ms; a close meanwhile voids it through the window's generation.
+    show_deferred(app, kMiniMapWindow,
+                  [status, opacity = f.opacity](App& a) { map_open_task(a, status, opacity); });
+    return ok_status();
+}
+
+Status vdr_map_close(App& app) {
+    MAP_VISIBLE.store(false);
+    hide_map_window(app);
+    return ok_status();
+}
+
+}  // namespace vdr::overlay

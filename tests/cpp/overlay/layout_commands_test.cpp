@@ -1,0 +1,158 @@
+// The layout commands on the simulated desktop: the slots handed over and kept,
+// their use switched on and off, the overlays on screen moved to them, and the
+// screen as the placement rules see it.
+#include <gtest/gtest.h>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/layout_slots.hpp"
+#include "overlay_fixture.hpp"
+
+namespace {
+
+using namespace vdr::overlay;
+using vdr::platform::Json;
+namespace sim = vdr::sim;
+
+struct LayoutCommands : vdr::testing::OverlayTest {
+    App& app() { return sim::app(); }
+    void set(const Json& slots, std::optional<bool> apply, std::optional<bool> active) {
+        ASSERT_TRUE(vdr_layout_set(app(), slots, apply, active).ok());
+    }
+    // The stored slots, whether in force or not, as {kind: [x, y]}.
+    static Json stored() {
+        const LayoutSlots s = LayoutRecord.read({});
+        Json out = Json::object();
+        auto put = [&](const char* kind, const std::optional<LayoutSlot>& slot) {
+            if (slot) out[kind] = {slot->x_pct, slot->y_pct};
+        };
+        put("hud", s.hud);
+        put("crafting", s.crafting);
+        put("tracker", s.tracker);
+        put("minimap", s.minimap);
+        return out;
+    }
+    // The HUD and the map on screen, both wanted.
+    void show_hud_and_map() {
+        ASSERT_TRUE(vdr_overlay_publish(app(), {{"visible", true}, {"position", "right-middle"}}).ok());
+        ASSERT_TRUE(vdr_map_open(app(), {{"visible", true}}).ok());
+        sim::advance(4000);
+        sim::clear_ops();
+    }
+};
+
+TEST_F(LayoutCommands, TheScreenIsThePrimaryDisplayAtLeast800By600WithTheUnflooredScale) {
+    struct Case { vdr::native::Rect screen; std::uint32_t dpi; const char* answer; };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, 120, R"({"height":1080,"originX":0,"originY":0,"scale":1.25,"width":1920})"},
+        {{0, 0, 640, 480}, 96, R"({"height":600,"originX":0,"originY":0,"scale":1.0,"width":800})"},
+        {{0, 0, 2560, 1440}, 0, R"({"height":1440,"originX":0,"originY":0,"scale":1.0,"width":2560})"},
+        {{1920, 0, 1280, 1024}, 24, R"({"height":1024,"originX":0,"originY":0,"scale":0.25,"width":1280})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        sim::set_screen(c.screen, c.dpi);
+        // Through the page's call, so the answer is checked as the page reads it.
+        auto call = sim::page_invoke("main", "vdr_layout_screen");
+        sim::pump();
+        ASSERT_TRUE(call->answered && call->ok) << call->error;
+        EXPECT_EQ(call->value.dump(), c.answer);
+    }
+}
+
+TEST_F(LayoutCommands, OnlyValidSlotsReplaceTheStoredOnesAndNoneIsEverCleared) {
+    struct Case { const char* name; Json slots; Json after; };
+    const Json before = {{"hud", {10.0, 20.0}}, {"minimap", {30.0, 40.0}}};
+    const Case cases[] = {
+        {"a text xPct", {{"hud", {{"xPct", "10"}, {"yPct", 5}}}}, before},
+        {"null slots", nullptr, before},
+        {"an array", Json::array({1, 2}), before},
+        {"an entry that is not an object", {{"hud", 5}, {"minimap", nullptr}}, before},
+        {"a missing yPct", {{"hud", {{"xPct", 1}}}}, before},
+        {"clamped to 0..92", {{"minimap", {{"xPct", -5}, {"yPct", 120}}}},
+         {{"hud", {10.0, 20.0}}, {"minimap", {0.0, 92.0}}}},
+        {"every kind, an unknown one ignored",
+         {{"hud", {{"xPct", 1}, {"yPct", 2.5}}}, {"crafting", {{"xPct", 3}, {"yPct", 4}}},
+          {"tracker", {{"xPct", 5}, {"yPct", 6}}}, {"minimap", {{"xPct", 7}, {"yPct", 8}}},
+          {"toast", {{"xPct", 9}, {"yPct", 9}}}},
+         {{"hud", {1.0, 2.5}}, {"crafting", {3.0, 4.0}}, {"tracker", {5.0, 6.0}}, {"minimap", {7.0, 8.0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutRecord.write([](LayoutSlots& s) { s = LayoutSlots{LayoutSlot{10, 20}, {}, {}, LayoutSlot{30, 40}}; });
+        set(c.slots, std::nullopt, std::nullopt);
+        EXPECT_EQ(stored(), c.after);
+    }
+}
+
+TEST_F(LayoutCommands, SlotsSentWhileInactiveAreKeptAndComeBackWhenSwitchedOn) {
+    show_hud_and_map();
+    const Json slots = {{"hud", {{"xPct", 50}, {"yPct", 50}}}};
+    set(slots, true, false);
+    EXPECT_FALSE(LAYOUT_ACTIVE.load());
+    EXPECT_FALSE(layout_slot_for("hud"));
+    // Not in force: nothing moves, though asked to.
+    EXPECT_TRUE(sim::ops().empty());
+    // Without `active` the switch stays as it was.
+    set(Json::object(), std::nullopt, std::nullopt);
+    EXPECT_FALSE(LAYOUT_ACTIVE.load());
+    set(Json::object(), std::nullopt, true);
+    EXPECT_TRUE(LAYOUT_ACTIVE.load());
+    EXPECT_EQ(layout_slot_for("hud"), (LayoutSlot{50, 50}));
+}
+
+TEST_F(LayoutCommands, ApplyMovesTheHudAndTheMapOnScreenToTheirSlotsAtOnce) {
+    show_hud_and_map();
+    // Through the page's call, as the control panel sends it.
+    auto call = sim::page_invoke(
+        "main", "vdr_layout_set",
+        {{"slots", {{"hud", {{"xPct", 50}, {"yPct", 50}}}, {"minimap", {{"xPct", 2}, {"yPct", 58}}}}},
+         {"apply", true},
+         {"active", true}});
+    sim::pump();
+    ASSERT_TRUE(call->answered && call->ok) << call->error;
+    EXPECT_TRUE(call->value.is_null());
+    EXPECT_EQ(ops_of_kinds({"native_place"}),
+              (std::vector<std::string>{"native_place Ops HUD 960,340 600x740", "native_place Ops Map 38,626 380x380"}));
+    const auto map_ops = ops_of_kinds({"size", "position", "show"});
+    EXPECT_EQ(std::vector<std::string>(map_ops.end() - 3, map_ops.end()),
+              (std::vector<std::string>{"size vdr-ops-map [380.0,380.0]", "position vdr-ops-map 38,626",
+                                        "show vdr-ops-map"}));
+}
+
+TEST_F(LayoutCommands, OverlaysNotOnScreenOrNotAskedToMoveStayWhereTheyAre) {
+    struct Case { const char* name; std::optional<bool> apply; bool hide_all; };
+    const Case cases[] = {
+        {"apply absent", std::nullopt, false},
+        {"apply false", false, false},
+        {"hidden overlays", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show_hud_and_map();
+        if (c.hide_all) {
+            // The HUD and the map hidden, a recipe window that exists but is hidden,
+            // and a map shown from a thumbnail while the panel does not want it.
+            ASSERT_TRUE(vdr_overlay_publish(app(), {{"visible", false}}).ok());
+            ASSERT_TRUE(vdr_map_close(app()).ok());
+            ASSERT_TRUE(vdr_map_open(app(), {{"image", "./maps/ruin.webp"}}).ok());
+            vdr::platform::WindowOptions recipe;
+            recipe.label = "vdr-ops-crafting";
+            recipe.page = "crafting.html";
+            recipe.title = "Crafting Recipes";
+            recipe.visible = false;
+            ASSERT_TRUE(vdr::platform::build_window(app(), recipe).ok());
+            sim::advance(1000);
+            sim::clear_ops();
+        }
+        set({{"hud", {{"xPct", 50}, {"yPct", 50}}}, {"minimap", {{"xPct", 2}, {"yPct", 58}}},
+             {"crafting", {{"xPct", 5}, {"yPct", 5}}}},
+            c.apply, true);
+        sim::advance(1000);
+        EXPECT_EQ(ops_of_kinds({"native_place", "position", "size", "show"}), std::vector<std::string>{});
+        EXPECT_EQ(layout_slot_for("minimap"), (LayoutSlot{2, 58}));
+        if (auto recipe = vdr::platform::get_window(app(), "vdr-ops-crafting")) vdr::platform::window_close(*recipe);
+        set(Json::object(), std::nullopt, false);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""The mini map of the real program under Xvfb: a thumbnail of the forced HUD's
+"CZ Maps" tab opens the "Ops Map" window on that map, the map's Close hides
+it, and the next thumbnail shows the same window again.
+
+usage: minimap_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import Desktop  # noqa: E402
+from hud import flag_lines, painted, start_forced, tab_band, tab_row  # noqa: E402
+from pixels import Picture, near  # noqa: E402
+
+TITLE = "Ops Map"
+# 380 x 380 centred on the 1920 x 1080 screen at 96 DPI.
+SIDE, LEFT, TOP = 380, 770, 350
+
+
+def corner(d, wid):
+    g = d.geometry(wid)
+    return int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+
+
+def click(d, x, y):
+    d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+
+
+def bluish(rgb):
+    """The deck plans' blue lines and boxes."""
+    r, g, b = rgb
+    return b > 90 and b > r + 40
+
+
+def first_thumbnail(picture, below):
+    """The middle of the first thumbnail of the maps tab: the bluish picture in the
+    left half of the HUD below its tab row; None while it is not drawn."""
+    points = [(x, y) for y in range(below, picture.height, 2) for x in range(0, picture.width // 2, 2)
+              if bluish(picture.at(x, y))]
+    if len(points) < 50:
+        return None
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+
+def screen_shot(d, path, x, y, width, height):
+    """What the user sees in that rectangle of the screen, kept at path."""
+    subprocess.run(["import", "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "png:" + path],
+                   env=d.env, check=True, capture_output=True, timeout=30)
+    return Picture(path)
+
+
+def shows_the_ring(picture):
+    """The map page painted: the gold ring of its compass."""
+    gold = sum(1 for y in range(picture.height) for x in range(0, picture.width, 2)
+               if near(picture.at(x, y), (0xd4, 0xaf, 0x37), 50))
+    return gold > 100
+
+
+def open_from_thumbnail(d, hud, below, artifacts):
+    """Clicks the first thumbnail of the maps tab; returns the shown map window."""
+    x0, y0 = corner(d, hud)
+    shot = os.path.join(artifacts, "e2e_minimap_hud_maps_tab.png")
+    point = d.wait_for(lambda: painted(d, hud, shot) and first_thumbnail(Picture(shot), below),
+                       what=f"a thumbnail in the maps tab ({shot})")
+    click(d, x0 + point[0], y0 + point[1])
+    return d.wait_for(lambda: d.windows(TITLE), timeout=5.0, what="the Ops Map window")[0]
+
+
+def case_thumbnail_opens_the_map_and_its_close_hides_it(program, artifacts):
+    os.makedirs(artifacts, exist_ok=True)
+    with Desktop() as d:
+        p, hud = start_forced(d, program)
+        d.wait_for(lambda: flag_lines(d), what="the HUD page to report ready")
+        x0, y0 = corner(d, hud)
+        shot = os.path.join(artifacts, "e2e_minimap_hud.png")
+        d.wait_for(lambda: painted(d, hud, shot) and len(tab_row(Picture(shot))) == 5,
+                   what=f"the HUD's tab row ({shot})")
+        picture = Picture(shot)
+        top, bottom = tab_band(picture)
+        left, right = tab_row(picture)[1]  # "CZ Maps", after "Hangar"
+        tab_shot = os.path.join(artifacts, "e2e_minimap_hud_maps_tab.png")
+
+        def maps_tab_shown():
+            # The HUD may still be settling when first clicked: click until it shows.
+            click(d, x0 + (left + right) // 2, y0 + (top + bottom) // 2)
+            return painted(d, hud, tab_shot) and first_thumbnail(Picture(tab_shot), bottom + 1)
+
+        d.wait_for(maps_tab_shown, what=f"the maps tab ({tab_shot})")
+
+        wid = open_from_thumbnail(d, hud, bottom + 1, artifacts)
+        d.wait_for(lambda: corner(d, wid) == (LEFT, TOP), timeout=3.0, what=f"the map centred: {d.geometry(wid)}")
+        g = d.geometry(wid)
+        assert (g["Width"], g["Height"]) == (str(SIDE), str(SIDE)), g
+        state = d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
+        assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
+        assert hex(int(wid)) not in d.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]), "the map took the focus"
+        map_shot = os.path.join(artifacts, "e2e_minimap_open.png")
+        d.wait_for(lambda: shows_the_ring(screen_shot(d, map_shot, LEFT, TOP, SIDE, SIDE)),
+                   what=f"the map page painted ({map_shot})")
+
+        # Close: the last of the round buttons at the window's lower right corner.
+        click(d, LEFT + SIDE - 18, TOP + SIDE - 18)
+        d.wait_for(lambda: not d.windows(TITLE), timeout=5.0, what="the map to hide")
+        assert d.geometry(wid)["Map State"] == "IsUnMapped", d.geometry(wid)
+
+        # The next thumbnail shows the same window again.
+        assert open_from_thumbnail(d, hud, bottom + 1, artifacts) == wid
+        assert d.windows(TITLE, visible=False) == [wid]
+
+        d.wait_for(lambda: d.tray_menu(), what="the tray menu")
+        d.tray_click("Quit")
+        assert p.wait(10) == 0
+
+
+if __name__ == "__main__":
+    globals()["case_" + sys.argv[2]](sys.argv[1], sys.argv[3])
+    print("1 passed, 0 failed")
