@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# CPU time of the Ops HUD page's web process, every timer running, beside the same page
-# with its tick stopped, under a private Xvfb. Arguments go to hud_cpu.py
-# (--seconds, --warmup, --program PATH, --no-program, --json FILE).
+# CPU of the whole process tree with the HUD open and ticking, beside the floor
+# program's two bare views. Each side gets its own private desktop, so no X
+# server is needed here. Arguments go to hud_cpu.py (--seconds, --slice, --warmup,
+# --json FILE); the program and floor default to those of the build folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-export WEBKIT_DISABLE_COMPOSITING_MODE=1
-# The real program also wants a session bus (notification area, secret storage).
-bus=(); command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "${bus[@]}" /usr/bin/python3 "$here/hud_cpu.py" "$@"
+build=${VDR_BUILD_DIR:-$here/../../build}
+exec /usr/bin/python3 "$here/hud_cpu.py" "$build/src/voidreach-divirura" "$build/bench/startup/vdr_startup_floor" "$@"

@@ -1,7 +1,10 @@
 // The floor of the start-up measure: one bare WebKitGTK window titled "Floor",
-// the size of the control panel, showing one static page from a custom scheme.
-// Nothing of the layer: no shared data folder, no page object, no tray. It runs
-// until it is terminated.
+// the size of the control panel, showing one static page from a custom scheme;
+// with --hud, a second bare view titled "Floor HUD" the size of the HUD beside it
+// (two web processes, as the program with the HUD open has); with --stored, its
+// page data on disk in a fresh folder under $HOME (as the program keeps its local
+// storage) instead of in memory. Nothing of the layer: no page object, no tray.
+// It runs until it is terminated.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -18,24 +21,43 @@ void serve_page(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    gtk_init(&argc, &argv);
-    WebKitWebContext* context = webkit_web_context_new_ephemeral();
-    webkit_web_context_register_uri_scheme(context, "floor", serve_page, nullptr, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, "floor");
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "floor");
-
+void open_view(WebKitWebContext* context, const char* title, int width, int height) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Floor");
-    gtk_window_set_default_size(GTK_WINDOW(window), 460, 1020);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     GtkWidget* view = webkit_web_view_new_with_context(context);
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://page/index.html");
     gtk_widget_show_all(window);
+}
+
+WebKitWebContext* stored_context() {
+    gchar* folder = g_build_filename(g_get_home_dir(), ".local", "share", "vdr-floor", nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", folder, nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    g_free(folder);
+    return context;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    bool hud = false, stored = false;
+    for (int i = 1; i < argc; ++i) {
+        hud = hud || g_strcmp0(argv[i], "--hud") == 0;
+        stored = stored || g_strcmp0(argv[i], "--stored") == 0;
+    }
+    WebKitWebContext* context = stored ? stored_context() : webkit_web_context_new_ephemeral();
+    webkit_web_context_register_uri_scheme(context, "floor", serve_page, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "floor");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "floor");
+
+    open_view(context, "Floor", 460, 1020);
+    if (hud) open_view(context, "Floor HUD", 600, 740);
     gtk_main();
     return 0;
 }

@@ -1,14 +1,37 @@
 #!/usr/bin/python3
-"""Start-up to first paint and resident memory of the whole process tree, for the
-real program beside the floor program (one bare web view on a custom scheme),
-measured in one run on a private Xvfb desktop.
+"""Start-up to first paint and memory of the whole process tree, for the real
+program beside a floor program of bare WebKitGTK views on a custom scheme, on
+private Xvfb desktops (tests/e2e/support/desktop.py), one fresh desktop and home
+folder per sample.
 
-usage: measure.py PROGRAM FLOOR [RUNS]"""
+Two cases, each as pairs of samples taken one right after the other (program,
+floor; the next pair floor, program), so a load that comes and goes on the
+machine hits both sides alike:
+  panel      the program as started by a user, against "floor" (one view);
+  panel+hud  the program with VDR_FORCE_HUD=1, against "floor --hud" (two views);
+  panel-stored (on asking) the program against "floor --stored": the floor with
+             its page data on disk in a fresh folder, as the program keeps it.
+
+First paint: from the spawn to the first grab of the window (one X GetImage of
+the window, every 10 ms) that is not one flat colour. Memory: PSS
+(/proc/PID/smaps_rollup) summed over the process and every descendant (web
+processes, the network process), after the page has settled; for panel+hud once
+the HUD is up (its ready flag, or the floor's second window painted).
+
+usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--json FILE]"""
+import argparse
+import json
 import os
 import statistics
 import subprocess
 import sys
 import time
+
+import gi
+
+gi.require_version("Gdk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import Gdk, GdkX11  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support"))
 from desktop import Desktop  # noqa: E402
@@ -33,53 +56,134 @@ def tree(pid):
     return out
 
 
-def rss_kib(pids):
+def pss_kib(pids):
     total = 0
     for p in pids:
         try:
-            with open(f"/proc/{p}/status") as f:
+            with open(f"/proc/{p}/smaps_rollup") as f:
                 for line in f:
-                    if line.startswith("VmRSS:"):
+                    if line.startswith("Pss:"):
                         total += int(line.split()[1])
+                        break
         except OSError:
             pass
     return total
 
 
-def painted(d, wid):
-    # A painted page is not one flat colour.
-    out = d.run(["import", "-silent", "-window", wid, "-format", "%[fx:standard_deviation]", "info:"])
-    try:
-        return float(out.strip() or 0) > 0.01
-    except ValueError:
-        return False
+def serve_paint_probe():
+    """The probe's own process: answers each window id on stdin with 1 when the
+    window is not one flat colour, else 0. Its X connection dies with the desktop's
+    server without taking the measure with it."""
+    display = Gdk.Display.open(os.environ["DISPLAY"])
+    print("ready", flush=True)
+    for line in sys.stdin:
+        window = GdkX11.X11Window.foreign_new_for_display(display, int(line))
+        pixbuf = window and Gdk.pixbuf_get_from_window(window, 0, 0, window.get_width(), window.get_height())
+        painted = False
+        if pixbuf is not None:
+            width, height, channels = pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_n_channels()
+            pixels, stride = pixbuf.get_pixels(), pixbuf.get_rowstride()
+            flat = pixels[:channels] * width
+            painted = any(pixels[r * stride : r * stride + width * channels] != flat for r in range(height))
+        print(1 if painted else 0, flush=True)
 
 
-def one_run(argv, title):
+class PaintProbe:
+    """Grabs windows of one X display (one X GetImage each) in a helper process
+    started before the timed start: no tool to start per poll."""
+
+    def __init__(self, d):
+        self.proc = d.spawn([sys.executable, os.path.abspath(__file__), "--probe"],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            raise SystemExit("measure: the paint probe could not open the display")
+
+    def painted(self, wid):
+        self.proc.stdin.write(f"{wid}\n")
+        self.proc.stdin.flush()
+        return self.proc.stdout.readline().strip() == "1"
+
+
+def wait_painted(d, probe, title, start, timeout=60):
+    """Seconds from start to the window being mapped, and to its first paint."""
+    wid = d.wait_for(lambda: (d.windows(title) or [None])[0], timeout=timeout, what=title)
+    mapped = time.monotonic() - start
+    end = time.monotonic() + timeout
+    while not probe.painted(wid):
+        if time.monotonic() > end:
+            raise AssertionError(f"{title} never painted")
+        time.sleep(0.01)
+    return mapped, time.monotonic() - start
+
+
+def one_sample(side, case, program, floor, settle):
     with Desktop(tray=True) as d:
+        probe = PaintProbe(d)
+        hud = case == "panel+hud"
+        if side == "program":
+            env = dict(d.env, **({"VDR_FORCE_HUD": "1"} if hud else {}))
+            argv, title = [program], "Voidreach Divirura"
+        else:
+            flags = {"panel": [], "panel+hud": ["--hud"], "panel-stored": ["--stored"]}[case]
+            env, argv, title = d.env, [floor] + flags, "Floor"
         start = time.monotonic()
-        p = d.spawn(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wid = d.wait_for(lambda: (d.windows(title) or [None])[0], timeout=60, what=title)
-        d.wait_for(lambda: painted(d, wid), timeout=60, what="first paint")
-        first_paint = time.monotonic() - start
-        time.sleep(5)  # let the web processes settle
-        rss = rss_kib(tree(p.pid))
+        p = d.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        mapped, paint = wait_painted(d, probe, title, start)
+        if hud and side == "program":
+            flag = os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")
+            d.wait_for(lambda: os.path.exists(flag), timeout=60, what="the HUD's ready flag")
+        elif hud:
+            wait_painted(d, probe, "Floor HUD", start)
+        time.sleep(settle)
+        pids = tree(p.pid)
+        pss = pss_kib(pids)
         p.terminate()
         p.wait(10)
-        return first_paint, rss
+        return {"mapped_ms": round(mapped * 1000), "paint_ms": round(paint * 1000),
+                "pss_mib": round(pss / 1024, 1), "processes": len(pids)}
+
+
+def spread(values):
+    return {"median": statistics.median(values), "min": min(values), "max": max(values)}
 
 
 def main():
-    program, floor = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    results = {}
-    for name, argv, title in (("program", [program], "Voidreach Divirura"), ("floor", [floor], "Floor")):
-        samples = [one_run(argv, title) for _ in range(runs)]
-        results[name] = (statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples))
-    for name, (paint, rss) in results.items():
-        print(f"{name:8s} first paint {paint * 1000:7.0f} ms   resident {rss / 1024:7.1f} MiB")
-    print(f"ratio    first paint {results['program'][0] / results['floor'][0]:.2f}   "
-          f"resident {results['program'][1] / results['floor'][1]:.2f}")
+    if sys.argv[1:] == ["--probe"]:
+        return serve_paint_probe()
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("floor")
+    parser.add_argument("--pairs", type=int, default=8)
+    parser.add_argument("--settle", type=float, default=4.0)
+    parser.add_argument("--cases", default="panel,panel+hud")
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    load_before = os.getloadavg()
+    samples = {}
+    for i in range(args.pairs):
+        for case in args.cases.split(","):
+            order = ("program", "floor") if i % 2 == 0 else ("floor", "program")
+            for side in order:
+                s = one_sample(side, case, args.program, args.floor, args.settle)
+                samples.setdefault(case, {}).setdefault(side, []).append(s)
+                print(f"pair {i + 1} {case:9s} {side:7s} mapped {s['mapped_ms']:5d} ms  paint {s['paint_ms']:5d} ms  "
+                      f"PSS {s['pss_mib']:6.1f} MiB  {s['processes']} processes", flush=True)
+    load_after = os.getloadavg()
+    summary = {}
+    print(f"\nload average before {load_before[0]:.1f}, after {load_after[0]:.1f} (1 min), {os.cpu_count()} cores")
+    for case, sides in samples.items():
+        summary[case] = {}
+        for side, ss in sides.items():
+            summary[case][side] = {k: spread([s[k] for s in ss]) for k in ("paint_ms", "pss_mib")}
+            paint, pss = summary[case][side]["paint_ms"], summary[case][side]["pss_mib"]
+            print(f"{case:9s} {side:7s} first paint median {paint['median']:6.0f} ms (min {paint['min']}, max "
+                  f"{paint['max']})   PSS median {pss['median']:6.1f} MiB (min {pss['min']}, max {pss['max']})")
+        prog, flo = summary[case]["program"], summary[case]["floor"]
+        print(f"{case:9s} ratio   first paint {prog['paint_ms']['median'] / flo['paint_ms']['median']:.2f}   "
+              f"PSS {prog['pss_mib']['median'] / flo['pss_mib']['median']:.2f}")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)
 
 
 if __name__ == "__main__":

@@ -1,15 +1,20 @@
 #pragma once
-// The front end's built files, compiled into the executable as Brotli streams by
-// tools/embed (see cmake/VdrEmbed.cmake). Nothing is read from disk at run time.
+// The front end's built files, compiled into the executable by tools/embed (see
+// cmake/VdrEmbed.cmake): as Brotli streams, or as they are where Brotli saves too
+// little to be worth inflating on every request (images already compressed).
+// Nothing is read from disk at run time.
 #include <algorithm>
 #include <span>
 #include <string_view>
 
 namespace vdr::platform {
 
+enum class Storage : unsigned char { brotli, raw };
+
 struct EmbeddedFile {
-    std::string_view path;        // place in the build folder: leading "/", forward slashes
-    std::string_view compressed;  // one Brotli stream; identical files share one
+    std::string_view path;    // place in the build folder: leading "/", forward slashes
+    std::string_view stored;  // the octets as stored; identical files share them
+    Storage storage = Storage::brotli;
 };
 
 struct EmbeddedTable {

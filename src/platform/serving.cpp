@@ -39,7 +39,8 @@ std::optional<std::string> table_key(std::string_view request_path) {
 std::optional<ServedFile> serve_key(const EmbeddedTable& table, const std::string& key) {
     const EmbeddedFile* file = find_embedded_file(table, key);
     if (file == nullptr) return std::nullopt;
-    std::optional<std::string> body = inflate(file->compressed);
+    std::optional<std::string> body =
+        file->storage == Storage::raw ? std::string(file->stored) : inflate(file->stored);
     if (!body) return std::nullopt;
     return ServedFile{std::string(content_type_of(key)), std::move(*body), key};
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include <brotli/encode.h>
 #include <openssl/evp.h>
@@ -111,6 +112,13 @@ std::string brotli_compress(std::string_view content) {
     return out;
 }
 
+Table::Stream stored_form(std::string content) {
+    std::string compressed = brotli_compress(content);
+    // compressed < 0.9 x content, in integers.
+    if (10 * compressed.size() < 9 * content.size()) return {std::move(compressed), false};
+    return {std::move(content), true};
+}
+
 Table build_table(std::vector<SourceFile> files) {
     std::sort(files.begin(), files.end(),
               [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
@@ -122,7 +130,7 @@ Table build_table(std::vector<SourceFile> files) {
         if (i > 0 && files[i - 1].path == f.path)
             throw std::invalid_argument("path given twice: " + f.path);
         auto [it, added] = stream_of_content.try_emplace(f.content, table.streams.size());
-        if (added) table.streams.push_back(brotli_compress(f.content));
+        if (added) table.streams.push_back(stored_form(f.content));
         table.entries.push_back({f.path, it->second});
         if (f.path.starts_with("/assets/") && f.path.ends_with(".js"))
             table.script_hashes.push_back(script_hash_text(f.content));
@@ -140,14 +148,15 @@ std::string render_source(const Table& table) {
         "\n";
     for (std::size_t i = 0; i < table.streams.size(); ++i) {
         out += "constexpr char stream_" + std::to_string(i) + "[] =\n    ";
-        append_literal(out, table.streams[i], "    ");
+        append_literal(out, table.streams[i].octets, "    ");
         out += ";\n\n";
     }
     out += "constexpr EmbeddedFile files[] = {\n";
     for (const Table::Entry& e : table.entries) {
         const std::string stream = "stream_" + std::to_string(e.stream);
+        const char* storage = table.streams[e.stream].raw ? "Storage::raw" : "Storage::brotli";
         out += "    {" + view_expr(e.path) + ", std::string_view(" + stream + ", sizeof " + stream +
-               " - 1)},\n";
+               " - 1), " + storage + "},\n";
     }
     out += "};\n\n";
     if (table.script_hashes.empty()) {

@@ -19,8 +19,12 @@ struct Table {
         std::string path;
         std::size_t stream = 0;  // index into streams
     };
-    std::vector<Entry> entries;        // sorted by path, byte order
-    std::vector<std::string> streams;  // one Brotli stream per distinct content
+    struct Stream {
+        std::string octets;  // a Brotli stream, or the content itself when raw
+        bool raw = false;
+    };
+    std::vector<Entry> entries;    // sorted by path, byte order
+    std::vector<Stream> streams;   // one per distinct content
     std::vector<std::string> script_hashes;
 };
 
@@ -31,7 +35,11 @@ std::vector<SourceFile> read_folder(const std::filesystem::path& dist);
 
 std::string brotli_compress(std::string_view content);
 
-// Sorts by path, shares one stream among identical contents, and lists the script
+// Brotli, unless it saves under a tenth of the content (images that are compressed
+// already): then the content as it stands, which is served without inflating.
+Table::Stream stored_form(std::string content);
+
+// Sorts by path, shares one stream (in its stored_form) among identical contents, and lists the script
 // hash text "'sha256-" + Base64(SHA-256(content)) + "'" of each file under
 // "/assets/" ending in ".js", in path order. Throws std::invalid_argument on a path
 // given twice or one without a leading "/".

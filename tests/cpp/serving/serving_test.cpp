@@ -106,14 +106,14 @@ TEST(ServePath, IdenticalFilesShareOneStreamAndAnswerTheSameBytes) {
     const EmbeddedFile* twin = find_embedded_file(table, "/maps/placeholder-cz-overview.svg");
     const EmbeddedFile* other = find_embedded_file(table, "/maps/exec.svg");
     ASSERT_TRUE(orb && twin && other);
-    EXPECT_EQ(orb->compressed.data(), twin->compressed.data());
-    EXPECT_NE(orb->compressed.data(), other->compressed.data());
+    EXPECT_EQ(orb->stored.data(), twin->stored.data());
+    EXPECT_NE(orb->stored.data(), other->stored.data());
     EXPECT_EQ(serve_path(table, "/maps/orb.svg")->body,
               serve_path(table, "/maps/placeholder-cz-overview.svg")->body);
 }
 
 std::string stream_of(std::string_view path) {
-    return std::string(find_embedded_file(embedded_table(), path)->compressed);
+    return std::string(find_embedded_file(embedded_table(), path)->stored);
 }
 
 TEST(Inflate, RefusesDamagedStreams) {

@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/serving.hpp"
 #include "table_builder.hpp"
 
 namespace vdr::embed {
@@ -47,6 +49,47 @@ TEST(TableBuilder, SharesStreamsAmongIdenticalContents) {
     EXPECT_EQ(table.entries[0].path, "/a.svg");
     EXPECT_EQ(table.entries[0].stream, table.entries[1].stream);
     EXPECT_NE(table.entries[0].stream, table.entries[2].stream);
+}
+
+// Octets Brotli cannot shrink, like those of an image compressed already.
+std::string noise(std::size_t size) {
+    std::mt19937 octets(size);
+    std::string out(size, '\0');
+    for (char& c : out) c = static_cast<char>(octets());
+    return out;
+}
+
+TEST(TableBuilder, StoresRawWhatBrotliShrinksByUnderATenth) {
+    const struct {
+        const char* what;
+        std::string content;
+        bool raw;
+    } cases[] = {
+        {"image-like noise", noise(4096), true},
+        {"noise with a twentieth of zeros", noise(950) + std::string(50, '\0'), true},
+        {"noise with a fifth of zeros", noise(800) + std::string(200, '\0'), false},
+        {"text many times its stream's size", std::string(100000, 'a'), false},
+        {"empty", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Table::Stream stored = stored_form(c.content);
+        EXPECT_EQ(stored.raw, c.raw);
+        if (stored.raw)
+            EXPECT_TRUE(stored.octets == c.content);
+        else
+            EXPECT_EQ(platform::inflate(stored.octets), c.content);
+    }
+}
+
+TEST(TableBuilder, WritesEachEntrysStorage) {
+    const Table table = build_table({{"/a.webp", noise(512)}, {"/b.txt", std::string(512, 'b')}});
+    ASSERT_EQ(table.streams.size(), 2u);
+    const std::string source = render_source(table);
+    EXPECT_NE(source.find("\"/a.webp\", 7), std::string_view(stream_0, sizeof stream_0 - 1), Storage::raw}"),
+              std::string::npos) << source;
+    EXPECT_NE(source.find("\"/b.txt\", 6), std::string_view(stream_1, sizeof stream_1 - 1), Storage::brotli}"),
+              std::string::npos);
 }
 
 TEST(TableBuilder, RefusesBadPaths) {
