@@ -116,6 +116,9 @@ def case_default_settings_show_the_tracker_and_a_tick_reaches_the_file():
         # The two materials' lines are drawn; one is ticked, so the card is not ready.
         pic = d.wait_for(lambda: (lambda s: s if s and len(material_lines(s)) >= 2 else None)(
             screenshot(d, wid, "e2e_tracker_default.png")), what="the tracker's two material lines")
+        # The page's own title never becomes the window's: the native helpers find it by
+        # this one, also once the page has drawn.
+        assert d.windows("Tracker Overlay", visible=False) == []
         before = green_pixels(pic)
         assert before > 0, "the ticked material's mark is green"
         first = material_lines(pic)[0]
