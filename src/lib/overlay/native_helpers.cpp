@@ -137,4 +137,13 @@ void native_place_later(platform::App& app, std::string title, DeferredPlacement
                });
 }
 
+void native_place_at_each(platform::App& app, std::string_view title, const native::Rect& rect,
+                          std::initializer_list<std::uint64_t> delays_ms, bool make_noactivate,
+                          const std::function<bool()>& still_wanted) {
+    for (std::uint64_t delay : delays_ms) {
+        const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
+        native_place_later(app, std::string(title), job, make_noactivate, still_wanted);
+    }
+}
+
 }  // namespace vdr::overlay

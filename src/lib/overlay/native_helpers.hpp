@@ -5,6 +5,7 @@
 // the main thread only; results report visibility, not call success.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,5 +55,9 @@ struct DeferredPlacementJob {
 // native_place_window, then native_make_noactivate when asked.
 void native_place_later(platform::App& app, std::string title, DeferredPlacementJob job, bool make_noactivate,
                         std::function<bool()> still_wanted);
+// One such placement of the same rectangle at each delay, all counted from now.
+void native_place_at_each(platform::App& app, std::string_view title, const native::Rect& rect,
+                          std::initializer_list<std::uint64_t> delays_ms, bool make_noactivate,
+                          const std::function<bool()>& still_wanted);
 
 }  // namespace vdr::overlay

@@ -3,7 +3,6 @@
 // request to hide or close one succeeds, since no such window can exist, and
 // what the request stores is kept for the window's first opening.
 #include "lib/overlay/commands.hpp"
-#include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/state.hpp"
 
 namespace vdr::overlay {
@@ -29,14 +28,6 @@ Status vdr_crafting_place_config(bool custom, std::int32_t x, std::int32_t y) {
         p.y = y;
         p.custom = custom;
     });
-    return ok_status();
-}
-
-Status vdr_crafting_tracked_publish(App&, const Json& status) {
-    store_layout_slot("tracker", status);
-    bool visible = visible_true(status);
-    CRAFTING_TRACKED_VISIBLE.store(visible);
-    if (visible) return not_available("the tracker overlay");
     return ok_status();
 }
 

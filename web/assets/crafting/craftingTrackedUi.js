@@ -22,3 +22,4 @@ export {
   rescaleTrackedCard,
   serializeTracked,
 } from './trackedCards.js';
+export { renderTrackerOverlay } from './trackerOverlay.js';

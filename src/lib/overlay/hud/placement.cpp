@@ -3,8 +3,6 @@
 #include <string>
 
 #include "lib/overlay/anchors.hpp"
-#include "lib/overlay/layout_slots.hpp"
-#include "lib/overlay/pixels.hpp"
 
 namespace vdr::overlay {
 
@@ -19,18 +17,8 @@ void store_hud_placement(std::string_view anchor, bool compact, double scale) {
 }
 
 HudRect compute_hud_rect(std::string_view anchor, bool compact, double scale, const ScreenModel& screen) {
-    const auto slot = layout_slot_for("hud");
     const double s = clamp_scale(scale);
-    HudRect r;
-    r.logical_width = (compact ? 520.0 : 600.0) * s;
-    r.logical_height = (compact ? 128.0 : 740.0) * s;
-    r.width = physical_length(r.logical_width, screen.factor);
-    r.height = physical_length(r.logical_height, screen.factor);
-    const Corner c = slot ? slot_corner(*slot, screen, r.width, r.height)
-                          : anchor_corner(anchor, screen, r.width, r.height);
-    r.x = c.x;
-    r.y = c.y;
-    return r;
+    return place_overlay_rect("hud", anchor, (compact ? 520.0 : 600.0) * s, (compact ? 128.0 : 740.0) * s, screen);
 }
 
 HudRect compute_hud_rect(std::string_view anchor, bool compact, double scale) {

@@ -1,24 +1,14 @@
 #pragma once
 // The Ops HUD's placement values and its rectangle.
-#include <cstdint>
 #include <string_view>
 
+#include "lib/overlay/overlay_rect.hpp"
 #include "lib/overlay/screen_model.hpp"
 #include "lib/overlay/state.hpp"
-#include "platform/native.hpp"
 
 namespace vdr::overlay {
 
-struct HudRect {
-    double logical_width = 0;   // for the windowing layer
-    double logical_height = 0;
-    std::int32_t x = 0;         // physical pixels, for the native helpers
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-
-    native::Rect physical() const { return native::Rect{x, y, width, height}; }
-};
+using HudRect = OverlayRect;
 
 // A copy of HudPlacement; its initial value while the record is poisoned.
 HudPlacementValue hud_placement();

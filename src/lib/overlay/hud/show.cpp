@@ -24,10 +24,7 @@ void hud_place_later(platform::App& app, const native::Rect& rect) {
     auto still_wanted = [shown = still_shown_since(HUD_GENERATION)] {
         return shown() && HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load();
     };
-    for (std::uint64_t delay : {80u, 240u}) {
-        const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
-        native_place_later(app, std::string(kOpsHudWindow.title), job, true, still_wanted);
-    }
+    native_place_at_each(app, kOpsHudWindow.title, rect, {80, 240}, true, still_wanted);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The tracker overlay of the tracked recipes (its window is not built yet; the
-// tracked cards themselves are, in tracked_cards.hpp).
+// The tracker overlay: the check-off list of the tracked recipes over the game
+// (its steps in tracker.hpp; the tracked cards themselves in tracked_cards.hpp).
 #include "lib/overlay/overlay_window.hpp"
 
 namespace vdr::overlay {

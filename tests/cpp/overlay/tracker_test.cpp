@@ -1,0 +1,296 @@
+// The tracker overlay on the simulated desktop: its size, opacity and place, the
+// forwarded status, the deferred show and the later placements, the hide that
+// wins over them, a failed build and the forced open at start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../support/temp_env.hpp"
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/tracker/tracker.hpp"
+#include "lib/overlay/tracker/window.hpp"
+#include "lib/shell/context.hpp"
+#include "lib/shell/run_events.hpp"
+#include "lib/shell/startup.hpp"
+#include "overlay_fixture.hpp"
+
+namespace {
+
+using namespace vdr::overlay;
+using vdr::platform::Json;
+namespace sim = vdr::sim;
+
+const std::string kShellOn =
+    "(function(){var s=document.getElementById('shell');if(s){s.style.display='flex';s.classList.add('on');}})();";
+
+Json shown(Json extra = Json::object()) {
+    Json s = {{"visible", true}, {"textColor", "white"}, {"textSize", 1.2}};
+    s.update(extra);
+    return s;
+}
+
+struct Tracker : vdr::testing::OverlayTest {
+    void SetUp() override {
+        OverlayTest::SetUp();
+        t0 = sim::now();
+    }
+    App& app() { return sim::app(); }
+    void publish(const Json& status) { ASSERT_TRUE(vdr_crafting_tracked_publish(app(), status).ok()); }
+    std::vector<std::uint64_t> times_of(const std::string& kind) {
+        std::vector<std::uint64_t> out;
+        for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
+        return out;
+    }
+    std::optional<sim::FakeWindow> fake() {
+        auto handle = vdr::platform::window_native_handle({&app(), std::string(kTrackerWindow.label)});
+        if (!handle) return std::nullopt;
+        return sim::fake_window(handle.value());
+    }
+    // The status as the page received it by event.
+    Json forwarded() {
+        for (auto& op : sim::ops_of("emit"))
+            if (op.target == kTrackerWindow.label && op.detail.rfind("vdr-crafting-tracked {", 0) == 0)
+                return Json::parse(op.detail.substr(op.detail.find(' ') + 1));
+        return nullptr;
+    }
+    std::uint64_t t0 = 0;
+};
+
+TEST_F(Tracker, SizeAndPlaceFollowScaleAnchorAndScreen) {
+    struct Case {
+        const char* what;
+        vdr::native::Rect screen;
+        std::uint32_t dpi;
+        Json extra;
+        const char* logical;
+        const char* placed;
+    };
+    const Case cases[] = {
+        {"scale 0", {0, 0, 1920, 1080}, 96, {{"scale", 0}}, "[340.0,560.0]", "1564,260 340x560"},
+        {"scale -1", {0, 0, 1920, 1080}, 96, {{"scale", -1}}, "[340.0,560.0]", "1564,260 340x560"},
+        {"scale as text", {0, 0, 1920, 1080}, 96, {{"scale", "x"}}, "[340.0,560.0]", "1564,260 340x560"},
+        {"scale 2", {0, 0, 1920, 1080}, 96, {{"scale", 2}}, "[544.0,896.0]", "1360,92 544x896"},
+        {"scale 1.5", {0, 0, 1920, 1080}, 96, {{"scale", 1.5}}, "[510.0,840.0]", "1394,120 510x840"},
+        {"mixed-case anchor", {0, 0, 1920, 1080}, 96, {{"position", " Right-Middle "}}, "[340.0,560.0]",
+         "1564,260 340x560"},
+        {"empty anchor", {0, 0, 1920, 1080}, 96, {{"position", ""}}, "[340.0,560.0]", "790,16 340x560"},
+        {"anchor not a text", {0, 0, 1920, 1080}, 96, {{"position", 7}}, "[340.0,560.0]", "1564,260 340x560"},
+        {"small screen", {0, 0, 640, 480}, 96, {{"position", "lower-right"}}, "[340.0,560.0]", "444,24 340x560"},
+        {"144 DPI", {0, 0, 1920, 1080}, 144, {{"position", "right-middle"}}, "[340.0,560.0]", "1386,120 510x840"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::set_screen(c.screen, c.dpi);
+        sim::clear_ops();
+        publish(shown(c.extra));
+        sim::advance(40);
+        ASSERT_FALSE(sim::ops_of("size").empty());
+        EXPECT_EQ(sim::ops_of("size").back().detail, c.logical);
+        ASSERT_FALSE(sim::ops_of("native_place").empty());
+        EXPECT_EQ(sim::ops_of("native_place").back().detail, c.placed);
+        sim::advance(1000);
+    }
+}
+
+TEST_F(Tracker, TheStatusIsForwardedWithTheCardsAndANumericOpacity) {
+    ASSERT_TRUE(vdr_crafting_tracked_set(app(), "[{\"trackId\":\"a\"}]").ok());
+    struct Case { Json opacity; double want; };
+    const Case cases[] = {{80, 80.0}, {"80", 92.0}, {nullptr, 92.0}, {55.5, 55.5}};
+    for (const auto& c : cases) {
+        sim::clear_ops();
+        Json status = shown({{"cardsJson", "stale"}, {"yieldPct", 55}});
+        if (!c.opacity.is_null()) status["opacity"] = c.opacity;
+        publish(status);
+        sim::advance(40);
+        const Json f = forwarded();
+        ASSERT_TRUE(f.is_object()) << c.opacity;
+        EXPECT_EQ(f.at("opacity"), Json(c.want)) << c.opacity;
+        EXPECT_TRUE(f.at("opacity").is_number_float());
+        EXPECT_EQ(f.at("cardsJson"), "[{\"trackId\":\"a\"}]");
+        EXPECT_EQ(f.at("yieldPct"), 55);
+        sim::advance(1000);
+    }
+}
+
+TEST_F(Tracker, TheCardsAreThoseOfThePublishNotOfTheTask) {
+    ASSERT_TRUE(vdr_crafting_tracked_set(app(), "[1]").ok());
+    publish(shown());
+    ASSERT_TRUE(vdr_crafting_tracked_set(app(), "[2]").ok());
+    sim::advance(40);
+    EXPECT_EQ(forwarded().at("cardsJson"), "[1]");
+}
+
+TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlacesAgain) {
+    publish(shown());
+    EXPECT_TRUE(CRAFTING_TRACKED_VISIBLE.load());
+    sim::advance(39);
+    EXPECT_TRUE(sim::ops_of("build").empty());
+    sim::advance(1000);
+    EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(sim::ops_of("build")[0].target, "vdr-ops-crafting-tracked");
+    EXPECT_EQ(sim::ops_of("build")[0].detail, "crafting-tracked.html");
+    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 80, 160, 320}));
+    for (auto& op : sim::ops_of("native_place")) EXPECT_EQ(op.target, "Crafting Tracked");
+
+    // The order of the hand-over: the event, the publish script, the window
+    // steps, the mouse, the shell; the native steps between them aside.
+    std::vector<std::string> steps;
+    for (auto& op : sim::ops())
+        if (op.at_ms - t0 == 40 && op.kind.rfind("native_", 0) != 0) steps.push_back(op.kind + " " + op.detail);
+    const std::vector<std::string> want = {
+        "build crafting-tracked.html",
+        "ignore_cursor false",
+        "emit vdr-crafting-tracked {\"cardsJson\":\"[]\",\"opacity\":92.0,",
+        "eval (function(){\n  window.__vdrCraftingTrackedLast = JSON.parse(",
+        "size [340.0,560.0]",
+        "always_on_top true",
+        "unminimize",
+        "show",
+        "ignore_cursor false",
+        "eval " + kShellOn,
+    };
+    ASSERT_GE(steps.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(steps[i].rfind(want[i], 0), 0u) << i << ": " << steps[i];
+
+    const auto f = fake();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->title, "Crafting Tracked");
+    EXPECT_TRUE(f->visible && f->topmost && f->noactivate);
+    EXPECT_EQ(f->rect.x, 1564);
+    EXPECT_EQ(f->rect.y, 260);
+    const auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "create crafting tracked: window built ok"), lines.end());
+
+    // The page's load replays the stored status.
+    sim::clear_ops();
+    sim::finish_load(std::string(kTrackerWindow.label), "vdr://app/crafting-tracked.html");
+    ASSERT_EQ(sim::ops_of("eval").size(), 1u);
+    EXPECT_EQ(sim::ops_of("eval")[0].detail,
+              "(function(){if(window.__vdrCraftingTrackedLast&&typeof window.__vdrApplyCraftingTracked==='function')"
+              "{window.__vdrApplyCraftingTracked(window.__vdrCraftingTrackedLast);}})();");
+}
+
+TEST_F(Tracker, AHidePublishHidesTheWindowLetsClicksThroughAndSendsNothing) {
+    publish(shown());
+    sim::advance(1000);
+    sim::clear_ops();
+    for (const Json& hidden : {Json{{"visible", false}}, Json{{"visible", "true"}}, Json{{"visible", 1}},
+                               Json::object(), Json::array({true})}) {
+        CRAFTING_TRACKED_VISIBLE.store(true);
+        publish(hidden);
+        EXPECT_FALSE(CRAFTING_TRACKED_VISIBLE.load()) << hidden;
+    }
+    sim::advance(1000);
+    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "ignore_cursor"}).at(0), "native_hide Crafting Tracked");
+    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "ignore_cursor"}).at(1), "hide vdr-ops-crafting-tracked");
+    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "ignore_cursor"}).at(2), "ignore_cursor vdr-ops-crafting-tracked true");
+    EXPECT_TRUE(sim::ops_of("close").empty());
+    EXPECT_TRUE(sim::ops_of("emit").empty());
+    EXPECT_TRUE(sim::ops_of("eval").empty());
+    EXPECT_TRUE(sim::ops_of("native_place").empty());
+    EXPECT_FALSE(fake()->visible);
+
+    // The next visible publish shows the same window again.
+    publish(shown());
+    sim::advance(1000);
+    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(fake()->visible);
+}
+
+TEST_F(Tracker, AHideAfterAShowWinsOverItsPendingSteps) {
+    struct Case { const char* what; std::uint64_t hide_at; std::uint64_t places; bool built; };
+    const Case cases[] = {
+        {"within the 40 ms", 20, 0, false},
+        {"between the first two placements", 60, 1, true},
+        {"before the last placement", 200, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_overlay_state();
+        if (auto w = vdr::platform::get_window(app(), kTrackerWindow.label)) vdr::platform::window_close(*w);
+        sim::pump();
+        sim::clear_ops();
+        publish(shown());
+        sim::advance(c.hide_at);
+        publish(Json{{"visible", false}});
+        sim::advance(2000);
+        EXPECT_EQ(sim::ops_of("native_place").size(), c.places);
+        EXPECT_EQ(sim::ops_of("build").size(), c.built ? 1u : 0u);
+        if (c.built) {
+            EXPECT_FALSE(fake()->visible);
+        }
+    }
+}
+
+TEST_F(Tracker, ALaterShowKeepsTheEarlierShowsSteps) {
+    publish(shown({{"position", "top-left"}}));
+    sim::advance(10);
+    publish(shown({{"position", "lower-left"}}));
+    sim::advance(1000);
+    std::vector<std::string> places;
+    for (auto& op : sim::ops_of("native_place")) places.push_back(op.detail);
+    EXPECT_EQ(std::count(places.begin(), places.end(), "16,16 340x560"), 4);
+    EXPECT_EQ(std::count(places.begin(), places.end(), "16,504 340x560"), 4);
+    EXPECT_EQ(places.back(), "16,504 340x560");
+}
+
+TEST_F(Tracker, TheLayoutSlotIsStoredClampedAndPlacesTheTracker) {
+    LAYOUT_ACTIVE.store(true);
+    publish(Json{{"visible", false}, {"layout", {{"xPct", 95}, {"yPct", -3}}}});
+    EXPECT_EQ(LayoutRecord.read({}).tracker, (LayoutSlot{92, 0}));
+    publish(shown({{"position", "top-left"}}));
+    sim::advance(40);
+    // 92 % of 1920 is past the right edge for 340 pixels: kept on screen.
+    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "1580,0 340x560");
+}
+
+TEST_F(Tracker, AFailedBuildLogsOnceAndGivesUpAfterTheWait) {
+    sim::fail_builds(std::string(kTrackerWindow.label), true);
+    publish(shown());
+    sim::advance(40);
+    auto lines = log_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "create crafting tracked: FAILED"), 1);
+    sim::advance(9900);
+    lines = log_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "crafting_tracked_publish: missing after wait"), 0);
+    sim::advance(200);
+    lines = log_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "crafting_tracked_publish: missing after wait"), 1);
+    sim::advance(20000);
+    EXPECT_EQ(log_lines(), lines);
+    EXPECT_TRUE(sim::ops_of("native_place").empty());
+}
+
+TEST(TrackerScale, FiniteFactorsAboveZeroAreClampedAndTheRestGiveOne) {
+    struct Case { double in; double out; };
+    const Case cases[] = {{1.0, 1.0}, {2.0, 1.6}, {0.5, 0.7}, {1.3, 1.3}, {0.0, 1.0}, {-1.0, 1.0},
+                          {std::nan(""), 1.0}, {INFINITY, 1.0}, {-INFINITY, 1.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(tracker_scale(c.in), c.out) << c.in;
+}
+
+// The switch at start opens the tracker 4.5 s after setup at the lower right.
+TEST(TrackerForcedOpen, TheStartSwitchPublishesTheTrackerAfter4500Ms) {
+    vdr::testing::TempFolders dirs;
+    vdr::testing::ScopedEnv on("VDR_FORCE_CRAFTING", "1");
+    reset_overlay_state();
+    vdr::platform::AppBuilder b;
+    b.command_handler = vdr::shell::invoke_dispatch;
+    b.setup = vdr::shell::setup_app;
+    sim::start(std::move(b), vdr::shell::build_generated_context());
+    ASSERT_TRUE(sim::ready(vdr::shell::handle_run_event).ok());
+    const auto t0 = sim::now();
+    sim::advance(4539);
+    EXPECT_FALSE(vdr::platform::get_window(sim::app(), kTrackerWindow.label));
+    sim::advance(1000);
+    auto builds = sim::ops_of("build");
+    auto it = std::find_if(builds.begin(), builds.end(), [](auto& op) { return op.target == kTrackerWindow.label; });
+    ASSERT_NE(it, builds.end());
+    EXPECT_EQ(it->at_ms - t0, 4540u);
+    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "1564,504 340x560");
+    sim::stop();
+    reset_overlay_state();
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""The tracker overlay of the real program under Xvfb: with the control panel's
+default settings it shows the tracked cards at the lower right; a click on a
+material ticks it off in the window and in the tracked-cards file; with the
+control panel's tracker off, the start-up switch VDR_FORCE_CRAFTING=1 opens it
+about 4.5 s after the start.
+
+usage: tracker_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
+import json
+import os
+import sqlite3
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import Desktop  # noqa: E402
+from pixels import Picture, near  # noqa: E402
+
+TITLE = "Crafting Tracked"
+PANEL = "Voidreach Divirura"
+APP_ID = "com.tenmark.voidreach-overlays"
+PREFS_KEY = "vdr.overlay.prefs.v1"
+# 340 x 560 at the lower right of a 1920 x 1080 screen at 96 DPI, margin 16.
+GEOMETRY = {"Absolute upper-left X": "1564", "Absolute upper-left Y": "504", "Width": "340", "Height": "560",
+            "Map State": "IsViewable"}
+GREEN = (0x5d, 0xff, 0x9a)
+
+CARDS = [{
+    "trackId": "ballast:1:abcde", "recipeId": "ballast", "name": "Ballast", "craftTimeSec": 90, "qty": 2,
+    "overlayVisible": True,
+    "mats": [
+        {"name": "Iron", "amount": 2, "unit": "SCU", "obtain": "", "done": False},
+        {"name": "Tin", "amount": 4, "unit": "SCU", "obtain": "", "done": True},
+    ],
+}]
+
+
+def cards_file(home):
+    return os.path.join(home, ".local", "share", APP_ID, "crafting-tracked.json")
+
+
+def seed_cards(home):
+    os.makedirs(os.path.dirname(cards_file(home)), exist_ok=True)
+    with open(cards_file(home), "w") as f:
+        json.dump(CARDS, f)
+
+
+def stored_cards(home):
+    try:
+        with open(cards_file(home)) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def start(d, env=None):
+    p = d.spawn([sys.argv[1]], env=env or d.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    d.wait_for(lambda: d.windows(PANEL) or p.poll() is not None, what="the control panel window")
+    assert p.poll() is None, f"the program ended with {p.returncode}: {p.stderr.read()}"
+    return p
+
+
+def placed(d, wid):
+    g = d.geometry(wid)
+    return all(g.get(k) == v for k, v in GEOMETRY.items())
+
+
+def screenshot(d, wid, name):
+    path = os.path.join(sys.argv[3], name)
+    os.makedirs(sys.argv[3], exist_ok=True)
+    if subprocess.run(["import", "-silent", "-window", wid, "png:" + path], env=d.env, capture_output=True,
+                      timeout=30).returncode != 0:
+        return None
+    return Picture(path)
+
+
+def material_lines(picture):
+    """The rows that hold material text: near-white and neutral pixels, which
+    only the material lines are drawn in (titles are gold, the tip is dimmer).
+    Returns the first such pixel of each run of rows as (x, y)."""
+    rows = []
+    for y in range(picture.height):
+        for x in range(picture.width):
+            r, g, b = picture.at(x, y)
+            if min(r, g, b) >= 215 and max(r, g, b) - min(r, g, b) <= 12:
+                if not rows or y - rows[-1][1] > 3:
+                    rows.append((x, y))
+                break
+    return rows
+
+
+def green_pixels(picture):
+    """How many pixels show the green of the done marks and of "Ready to craft"."""
+    if picture is None:
+        return 0
+    return sum(near(picture.at(x, y), GREEN, 30) for y in range(picture.height) for x in range(picture.width))
+
+
+def quit_by_tray(d, p):
+    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
+    d.tray_click("Quit")
+    code = p.wait(10)
+    assert code == 0, f"the program ended with {code}: {p.stderr.read()}"
+
+
+def case_default_settings_show_the_tracker_and_a_tick_reaches_the_file():
+    with Desktop() as d:
+        seed_cards(d.home)
+        p = start(d)
+        wid = d.wait_for(lambda: d.windows(TITLE), timeout=15.0, what="the tracker window")[0]
+        d.wait_for(lambda: placed(d, wid), timeout=3.0, what=f"the tracker at its place: {d.geometry(wid)}")
+        assert d.windows(TITLE, visible=False) == [wid]
+        state = d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
+        assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
+        # The two materials' lines are drawn; one is ticked, so the card is not ready.
+        pic = d.wait_for(lambda: (lambda s: s if s and len(material_lines(s)) >= 2 else None)(
+            screenshot(d, wid, "e2e_tracker_default.png")), what="the tracker's two material lines")
+        # The page's own title never becomes the window's: the native helpers find it by
+        # this one, also once the page has drawn.
+        assert d.windows("Tracker Overlay", visible=False) == []
+        before = green_pixels(pic)
+        assert before > 0, "the ticked material's mark is green"
+        first = material_lines(pic)[0]
+        x, y = int(GEOMETRY["Absolute upper-left X"]) + first[0] + 2, int(GEOMETRY["Absolute upper-left Y"]) + first[1] + 4
+        d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+        saved = d.wait_for(lambda: (lambda c: c if c and all(m["done"] for m in c[0]["mats"]) else None)(
+            stored_cards(d.home)), what=f"the tick in {cards_file(d.home)}")
+        assert [m["name"] for m in saved[0]["mats"]] == ["Iron", "Tin"], saved
+        assert saved[0]["trackId"] == CARDS[0]["trackId"] and saved[0]["qty"] == 2, saved
+        # A second green mark and "Ready to craft" show.
+        d.wait_for(lambda: green_pixels(screenshot(d, wid, "e2e_tracker_ticked.png")) > 2 * before,
+                   what="more green once ticked")
+        quit_by_tray(d, p)
+
+
+def switch_tracker_off(home):
+    folder = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage")
+    (name,) = [f for f in os.listdir(folder) if f.endswith(".localstorage")]
+    db = sqlite3.connect(os.path.join(folder, name))
+    try:
+        with db:
+            (old,) = db.execute("select value from ItemTable where key = ?", (PREFS_KEY,)).fetchone()
+            prefs = json.loads(old.decode("utf-16-le") if isinstance(old, bytes) else old)
+            prefs["craftingTrackedEnabled"] = False
+            text = json.dumps(prefs, separators=(",", ":"))
+            db.execute("update ItemTable set value = ? where key = ?",
+                       (text.encode("utf-16-le") if isinstance(old, bytes) else text, PREFS_KEY))
+    finally:
+        db.close()
+
+
+def prefs_stored(home):
+    folder = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage")
+    try:
+        names = [f for f in os.listdir(folder) if f.endswith(".localstorage")]
+        if len(names) != 1:
+            return False
+        with sqlite3.connect(f"file:{os.path.join(folder, names[0])}?mode=ro", uri=True) as db:
+            return db.execute("select 1 from ItemTable where key = ?", (PREFS_KEY,)).fetchone() is not None
+    except (OSError, sqlite3.Error):
+        return False
+
+
+def case_the_start_switch_opens_the_tracker_after_4_5_s():
+    with Desktop() as d:
+        seed_cards(d.home)
+        # A first run stores the settings; the tracker is then switched off in them.
+        p = start(d)
+        d.wait_for(lambda: prefs_stored(d.home), what="the stored settings")
+        quit_by_tray(d, p)
+        switch_tracker_off(d.home)
+
+        started = time.time()
+        p = start(d, dict(d.env, VDR_FORCE_CRAFTING="1"))
+        wid = d.wait_for(lambda: d.windows(TITLE), timeout=15.0, what="the forced tracker window")[0]
+        waited = time.time() - started
+        assert waited > 4.0, f"the tracker showed {waited:.1f} s after the start, before the switch's delay"
+        d.wait_for(lambda: placed(d, wid), timeout=3.0, what=f"the tracker at its place: {d.geometry(wid)}")
+        d.wait_for(lambda: (lambda s: s if s and len(material_lines(s)) >= 2 else None)(
+            screenshot(d, wid, "e2e_tracker_forced.png")), what="the forced tracker's material lines")
+        quit_by_tray(d, p)
+
+
+if __name__ == "__main__":
+    globals()["case_" + sys.argv[2]]()
+    print("1 passed, 0 failed")

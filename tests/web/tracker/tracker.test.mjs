@@ -1,0 +1,295 @@
+// The tracker overlay page: its statuses, text settings, list, ticks and yield.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { reject, startHarness } from '../support/harness.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(() => h.stop());
+
+const EMPTY_TEXT = 'No recipes on overlay. Add from Crafting, then Show on overlay.';
+const HIDDEN_TEXT = 'Tracked recipes are hidden — Show on overlay from Crafting.';
+
+function card(extra = {}) {
+  return {
+    trackId: 'ballast:1:abcde',
+    recipeId: 'ballast',
+    name: 'Ballast',
+    craftTimeSec: 90,
+    qty: 1,
+    overlayVisible: true,
+    mats: [
+      { name: 'Iron', amount: 1, unit: 'SCU', obtain: '', done: false },
+      { name: 'Tin', amount: 3, unit: 'SCU', obtain: '', done: true, haveRaw: 2 },
+    ],
+    ...extra,
+  };
+}
+
+function openTracker(list, options = {}) {
+  const { answers, ...rest } = options;
+  return h.open('crafting-tracked.html', {
+    viewport: { width: 340, height: 560 },
+    label: 'vdr-ops-crafting-tracked',
+    answers: { vdr_crafting_tracked_get: JSON.stringify(list), ...answers },
+    ...rest,
+  });
+}
+
+// The list call is the page's last step at start; its answer is drawn in the same
+// task, so any later look at the page sees the list.
+async function booted(t) {
+  await t.waitForInvoke('vdr_crafting_tracked_get');
+  return t;
+}
+
+const apply = (t, status) => t.page.evaluate((s) => window.__vdrApplyCraftingTracked(s), status);
+
+function view(t) {
+  return t.page.evaluate(() => {
+    const shell = document.getElementById('shell');
+    const empty = document.getElementById('trackedEmpty');
+    return {
+      shown: getComputedStyle(shell).display !== 'none' && shell.classList.contains('on'),
+      opacity: shell.style.opacity,
+      color: shell.dataset.textColor,
+      matSize: shell.style.getPropertyValue('--mat-size'),
+      empty: empty.hidden ? null : empty.textContent,
+      entries: [...document.querySelectorAll('#trackedGrid .entry')].map((e) => ({
+        title: e.querySelector('.name').textContent,
+        time: e.querySelector('.time').textContent,
+        mats: [...e.querySelectorAll('.mat')].map((m) => ({
+          line: m.querySelector('.line').textContent,
+          hints: [...m.querySelectorAll('.hint')].map((x) => x.textContent),
+          mark: m.querySelector('.mark').textContent,
+          done: m.classList.contains('done'),
+          tooltip: m.title,
+        })),
+        ready: e.querySelector('.ready')?.textContent ?? null,
+      })),
+    };
+  });
+}
+
+describe('start-up', () => {
+  test('draws the native list in white at 1.2, listens, and holds no page globals but its apply', async () => {
+    const t = await booted(await openTracker([card({ qty: 3 }), card({ trackId: 'x', name: 'Hidden', overlayVisible: false })]));
+    const v = await view(t);
+    assert.equal(v.shown, true);
+    assert.equal(v.color, 'white');
+    assert.equal(v.matSize, '1.140rem');
+    assert.equal(v.empty, null);
+    assert.deepEqual(v.entries, [{
+      title: 'Ballast ×3',
+      time: '1m 30s',
+      mats: [
+        {
+          line: 'Iron  0 / 1.333 raw',
+          hints: ['Need 1.333 raw → 1 refined (recipe)', 'Your 0 raw → ~0 refined at this yield'],
+          mark: '',
+          done: false,
+          tooltip: 'Need 1.333 raw → 1 refined (recipe). Your 0 raw → ~0 refined at this yield',
+        },
+        {
+          line: 'Tin  2 / 4 raw',
+          hints: ['Need 4 raw → 3 refined (recipe)', 'Your 2 raw → ~1.5 refined at this yield'],
+          mark: '✓',
+          done: true,
+          tooltip: 'Need 4 raw → 3 refined (recipe). Your 2 raw → ~1.5 refined at this yield',
+        },
+      ],
+      ready: null,
+    }]);
+    const names = (await t.log()).filter((e) => e.kind === 'listen').map((e) => e.name).sort();
+    assert.deepEqual(names, ['vdr-crafting-tracked', 'vdr-crafting-tracked-data', 'vdr-refinery']);
+    assert.equal(await t.page.title(), 'Tracker Overlay');
+    assert.deepEqual(t.errors, []);
+    await t.close();
+  });
+
+  test('applies a stored status at start, and keeps the status list when the list call fails', async () => {
+    const status = { visible: true, opacity: 80, textColor: 'green', yieldPct: 55, cardsJson: JSON.stringify([card()]) };
+    const t = await booted(await openTracker([], {
+      answers: { vdr_crafting_tracked_get: reject('no native side') },
+      initScript: `window.__vdrCraftingTrackedLast = ${JSON.stringify(status)};`,
+    }));
+    const v = await view(t);
+    assert.equal(v.opacity, '0.8');
+    assert.equal(v.color, 'green');
+    assert.equal(v.entries[0].mats[0].line, 'Iron  0 / 1.818 raw');
+    assert.deepEqual(t.errors, []);
+    await t.close();
+  });
+});
+
+describe('apply', () => {
+  test('the two empty texts', async () => {
+    const t = await booted(await openTracker([]));
+    const cases = [
+      [[], EMPTY_TEXT],
+      [[card({ overlayVisible: false })], HIDDEN_TEXT],
+      ['not json', EMPTY_TEXT],
+      [[card()], null],
+    ];
+    for (const [list, want] of cases) {
+      await apply(t, { cardsJson: typeof list === 'string' ? list : JSON.stringify(list) });
+      const v = await view(t);
+      assert.equal(v.empty, want, JSON.stringify(list));
+      assert.equal(v.entries.length, want === null ? 1 : 0);
+    }
+    await t.close();
+  });
+
+  test('text colour and size', async () => {
+    const t = await booted(await openTracker([card()]));
+    const cases = [
+      [{ textSize: 1.2 }, 'white', '1.140rem'],
+      [{ textSize: 1.8 }, 'white', '1.710rem'],
+      [{ textSize: 0.5 }, 'white', '0.760rem'],
+      [{ textSize: 1.0 }, 'white', '0.950rem'],
+      [{ textSize: 'abc' }, 'white', '1.140rem'],
+      [{ textColor: 'GREEN', textSize: 1.0 }, 'green', '0.950rem'],
+      [{ textColor: 'Black' }, 'black', '1.140rem'],
+      [{ textColor: 'red' }, 'white', '1.140rem'],
+      [{ textColor: 'green' }, 'green', '1.140rem'],
+      // A size alone takes the default colour.
+      [{ textSize: 1.0 }, 'white', '0.950rem'],
+      // Neither present: both stay.
+      [{ textColor: 'green' }, 'green', '1.140rem'],
+      [{ opacity: 90 }, 'green', '1.140rem'],
+    ];
+    for (const [status, color, size] of cases) {
+      await apply(t, status);
+      const v = await view(t);
+      assert.deepEqual([v.color, v.matSize], [color, size], JSON.stringify(status));
+    }
+    // What the user sees: the material text takes the colour.
+    const rgb = () => t.page.evaluate(() => getComputedStyle(document.querySelector('.mat .line')).color);
+    await apply(t, { textColor: 'green' });
+    assert.equal(await rgb(), 'rgb(77, 255, 138)');
+    await apply(t, { textColor: 'black' });
+    assert.equal(await rgb(), 'rgb(10, 10, 10)');
+    await t.close();
+  });
+
+  test('opacity is clamped to 0.75..1; a status without a number keeps the last', async () => {
+    const t = await booted(await openTracker([card()]));
+    const cases = [[{ opacity: 40 }, '0.75'], [{ opacity: 92 }, '0.92'], [{}, '0.92'], [{ opacity: '50' }, '0.92'],
+      [{ opacity: 150 }, '1']];
+    for (const [status, want] of cases) {
+      await apply(t, status);
+      assert.equal((await view(t)).opacity, want, JSON.stringify(status));
+    }
+    await t.close();
+  });
+
+  test('visible false hides the page and keeps its list; the next visible status brings it back', async () => {
+    const t = await booted(await openTracker([card()]));
+    await apply(t, { visible: false, cardsJson: '[]' });
+    let v = await view(t);
+    assert.equal(v.shown, false);
+    await apply(t, { visible: 'false' });
+    v = await view(t);
+    assert.equal(v.shown, true);
+    assert.equal(v.empty, EMPTY_TEXT);
+    await t.close();
+  });
+
+  test('a title with a quantity of 1 is the bare name; card texts stay text', async () => {
+    const t = await booted(await openTracker([card({ qty: 1, name: '<b>Bold</b>' })]));
+    const entry = (await view(t)).entries[0];
+    assert.equal(entry.title, '<b>Bold</b>');
+    assert.equal(await t.page.evaluate(() => document.querySelectorAll('#trackedGrid b').length), 0);
+    await t.close();
+  });
+});
+
+describe('ticks and yield', () => {
+  test('ticking the last open material shows "Ready to craft" and sends the list once', async () => {
+    const t = await booted(await openTracker([card()]));
+    await t.page.click('.mat:not(.done)');
+    await t.page.waitForSelector('.entry .ready');
+    const v = await view(t);
+    assert.equal(v.entries[0].ready, 'Ready to craft');
+    assert.deepEqual(v.entries[0].mats.map((m) => [m.done, m.mark]), [[true, '✓'], [true, '✓']]);
+    const sets = await t.invokes('vdr_crafting_tracked_set');
+    assert.equal(sets.length, 1);
+    const sent = JSON.parse(sets[0].args.json);
+    assert.deepEqual(sent, [card({ mats: card().mats.map((m) => ({ ...m, done: true })) })]);
+    // Ticking it again opens it once more.
+    await t.page.click('.mat');
+    await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+    await t.page.waitForFunction(() => !document.querySelector('.entry .ready'));
+    assert.deepEqual((await view(t)).entries[0].mats.map((m) => m.done), [false, true]);
+    await t.close();
+  });
+
+  test('a yield of 55 from a status or from vdr-refinery changes every need; 0, below and non-numbers are ignored', async () => {
+    const t = await booted(await openTracker([card()]));
+    const needs = async () => (await view(t)).entries[0].mats.map((m) => m.line);
+    await apply(t, { yieldPct: 55 });
+    assert.deepEqual(await needs(), ['Iron  0 / 1.818 raw', 'Tin  2 / 5.455 raw']);
+    await apply(t, { yieldPct: 0 });
+    assert.deepEqual(await needs(), ['Iron  0 / 1.818 raw', 'Tin  2 / 5.455 raw']);
+    await t.fire('vdr-refinery', { yieldPct: 95, method: 'proxa' });
+    assert.deepEqual(await needs(), ['Iron  0 / 1.053 raw', 'Tin  2 / 3.158 raw']);
+    for (const payload of [{ yieldPct: 0 }, { yieldPct: -5 }, { yieldPct: '55' }, null, { yieldPct: null }]) {
+      await t.fire('vdr-refinery', payload);
+      assert.deepEqual(await needs(), ['Iron  0 / 1.053 raw', 'Tin  2 / 3.158 raw'], JSON.stringify(payload));
+    }
+    await t.fire('vdr-refinery', { yieldPct: 55 });
+    assert.deepEqual(await needs(), ['Iron  0 / 1.818 raw', 'Tin  2 / 5.455 raw']);
+    await t.close();
+  });
+});
+
+describe('events and commands', () => {
+  test('the list broadcast, delivered twice, draws the same list; a payload that is no text empties it', async () => {
+    const t = await booted(await openTracker([]));
+    const text = JSON.stringify([card({ qty: 2 })]);
+    await t.fire('vdr-crafting-tracked-data', text);
+    const once = await view(t);
+    await t.fire('vdr-crafting-tracked-data', text);
+    assert.deepEqual(await view(t), once);
+    assert.equal(once.entries.length, 1);
+    assert.equal(once.entries[0].title, 'Ballast ×2');
+    await t.fire('vdr-crafting-tracked-data', [card()]);
+    assert.equal((await view(t)).empty, EMPTY_TEXT);
+    assert.equal((await t.invokes('vdr_crafting_tracked_set')).length, 0);
+    await t.close();
+  });
+
+  test('the status event applies its payload, an absent one as an empty object', async () => {
+    const t = await booted(await openTracker([card()]));
+    await t.fire('vdr-crafting-tracked', { opacity: 40, textColor: 'black' });
+    assert.deepEqual([(await view(t)).opacity, (await view(t)).color], ['0.75', 'black']);
+    await t.fire('vdr-crafting-tracked', undefined);
+    assert.equal((await view(t)).shown, true);
+    assert.deepEqual(t.errors, []);
+    await t.close();
+  });
+
+  test('"Recipes" opens the recipe search; a failure shows nothing', async () => {
+    const t = await booted(await openTracker([card()], { answers: { vdr_crafting_open: reject('not there') } }));
+    await t.page.click('#btnOpenCraft');
+    const calls = await t.waitForInvoke('vdr_crafting_open');
+    assert.deepEqual(calls[0].args, { status: { visible: true } });
+    assert.equal(await t.page.evaluate(() => document.getElementById('btnOpenCraft').title), 'Open recipe search');
+    assert.deepEqual(t.errors, []);
+    await t.close();
+  });
+
+  test('without its event subscriptions the page still applies statuses', async () => {
+    const t = await h.open('crafting-tracked.html', {
+      answers: { vdr_crafting_tracked_get: '[]' },
+      failListen: { 'vdr-crafting-tracked': 'x', 'vdr-crafting-tracked-data': 'x', 'vdr-refinery': 'x' },
+    });
+    await booted(t);
+    await apply(t, { cardsJson: JSON.stringify([card()]) });
+    assert.equal((await view(t)).entries.length, 1);
+    assert.deepEqual(t.errors, []);
+    await t.close();
+  });
+});

@@ -1,0 +1,113 @@
+// The tracker overlay page: the tracked cards marked for the overlay, as a check-off
+// list over the game in the control panel's text colour and size, at the refinery
+// yield. Statuses come from the native publish, the list from the native copy and
+// its broadcast; a tick sends the whole list back.
+import { CRAFTING_OPEN, CRAFTING_TRACKED_GET, CRAFTING_TRACKED_SET } from '../api/commands.js';
+import { invoke } from '../api/core.js';
+import { listen } from '../api/event.js';
+import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
+import { loadTracked, renderTrackerOverlay, serializeTracked } from './craftingTrackedUi.js';
+import { isRecord, textOf } from './values.js';
+
+const OTHER_TEXT_COLORS = ['black', 'green'];
+const DEFAULT_TEXT_SIZE = 1.2;
+const MIN_TEXT_SIZE = 0.8;
+const MAX_TEXT_SIZE = 1.8;
+const MIN_OPACITY = 0.75;
+
+const $ = (id) => document.getElementById(id);
+const shell = $('shell');
+const grid = $('trackedGrid');
+const empty = $('trackedEmpty');
+
+let tracked = [];
+let yieldPct = DEFAULT_YIELD_PCT;
+
+const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+const isFiniteNumber = (v) => typeof v === 'number' && Number.isFinite(v);
+
+function applyTrackerText(status) {
+  const s = isRecord(status) ? status : {};
+  const color = textOf(s.textColor).toLowerCase();
+  shell.dataset.textColor = OTHER_TEXT_COLORS.includes(color) ? color : 'white';
+  const n = Number(s.textSize);
+  const size = Number.isFinite(n) ? clamp(n, MIN_TEXT_SIZE, MAX_TEXT_SIZE) : DEFAULT_TEXT_SIZE;
+  shell.style.setProperty('--mat-size', `${(0.95 * size).toFixed(3)}rem`);
+}
+
+// A yield reaches the raw amounts only as a finite number above 0.
+function adoptYield(value) {
+  if (!isFiniteNumber(value) || value <= 0) return false;
+  yieldPct = value;
+  return true;
+}
+
+// The list shown after the tracker's own edits is sent first, then drawn; the
+// broadcast that follows draws the same list again.
+async function changeTracked(next) {
+  tracked = next;
+  try {
+    await invoke(CRAFTING_TRACKED_SET, { json: serializeTracked(next) });
+  } catch {
+    // The other windows keep the old list until the next write that succeeds.
+  }
+  renderTracker();
+}
+
+function renderTracker() {
+  renderTrackerOverlay(grid, empty, tracked, { yieldPct, onChange: changeTracked });
+}
+
+function applyCraftingTracked(status) {
+  const s = isRecord(status) ? status : {};
+  const visible = s.visible !== false;
+  shell.style.display = visible ? 'flex' : 'none';
+  shell.classList.toggle('on', visible);
+  if (isFiniteNumber(s.opacity)) shell.style.opacity = String(clamp(s.opacity / 100, MIN_OPACITY, 1));
+  if (s.textColor !== undefined || s.textSize !== undefined) applyTrackerText(s);
+  adoptYield(s.yieldPct);
+  if (typeof s.cardsJson === 'string') tracked = loadTracked(s.cardsJson);
+  if (visible) renderTracker();
+}
+
+function openRecipeSearch() {
+  invoke(CRAFTING_OPEN, { status: { visible: true } }).catch(() => {
+    // Nothing is shown: the recipe window simply does not open.
+  });
+}
+
+function subscribe() {
+  const ignored = () => {
+    // Without the event the page changes only through statuses and its own edits.
+  };
+  listen('vdr-crafting-tracked', (evt) => applyCraftingTracked(evt.payload ?? {})).catch(ignored);
+  listen('vdr-crafting-tracked-data', (evt) => {
+    tracked = loadTracked(typeof evt.payload === 'string' ? evt.payload : '[]');
+    renderTracker();
+  }).catch(ignored);
+  listen('vdr-refinery', (evt) => {
+    if (adoptYield(isRecord(evt.payload) ? evt.payload.yieldPct : undefined)) renderTracker();
+  }).catch(ignored);
+}
+
+// The native publish calls this once the page has defined it, and replays the last
+// status when the page has finished loading.
+window.__vdrApplyCraftingTracked = applyCraftingTracked;
+
+async function boot() {
+  // Listening first means no broadcast between the list call and the subscriptions
+  // is missed; the stored status is applied before the native list arrives, so its
+  // older copy of the list cannot replace the newer one.
+  subscribe();
+  $('btnOpenCraft').addEventListener('click', openRecipeSearch);
+  if (window.__vdrCraftingTrackedLast) applyCraftingTracked(window.__vdrCraftingTrackedLast);
+  else applyTrackerText({ textColor: 'white', textSize: DEFAULT_TEXT_SIZE });
+  try {
+    tracked = loadTracked(await invoke(CRAFTING_TRACKED_GET));
+  } catch {
+    // The list stays as the statuses and broadcasts set it.
+  }
+  renderTracker();
+}
+
+boot();
