@@ -36,7 +36,7 @@ struct LayoutEditor : vdr::testing::OverlayTest {
 };
 
 struct ScreenCase {
-    native::Rect screen;
+    vdr::native::Rect screen;
     std::uint32_t dpi;
     double logical_width, logical_height;
     const char* placed;  // the native placement
