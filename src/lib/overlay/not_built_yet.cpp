@@ -15,8 +15,6 @@ bool visible_true(const Json& status) {
 }
 }  // namespace
 
-Status vdr_layout_editor_open(App&, const Json&) { return not_available("the layout editor"); }
-Status vdr_layout_editor_close(App&) { return ok_status(); }
 Status vdr_crafting_open(App&, const Json&) { return not_available("the recipe window"); }
 Status vdr_crafting_close(App&) { return ok_status(); }
 Result<Json> vdr_crafting_nudge(App&, std::int32_t, std::int32_t) { return not_available("the recipe window"); }

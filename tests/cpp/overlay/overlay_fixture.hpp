@@ -26,7 +26,7 @@ protected:
         ctx.main_window.label = "main";
         ctx.main_window.page = "index.html";
         ctx.main_window.title = "Voidreach Divirura";
-        ctx.granted_labels = {"main", "vdr-afk-banner", "vdr-ops-hud", "vdr-ops-map"};
+        ctx.granted_labels = {"main", "vdr-afk-banner", "vdr-layout-editor", "vdr-ops-hud", "vdr-ops-map"};
         sim::start(std::move(b), std::move(ctx));
         ASSERT_TRUE(sim::ready().ok());
         sim::pump();

@@ -1,0 +1,76 @@
+// The layout editor's commands: open builds the window when it is missing, hands it
+// the payload and shows it over the whole primary monitor; close destroys it, so
+// the next open builds a new one. The payload is the control panel's and goes to
+// the page whole; nothing of it is read here.
+#include <algorithm>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/layout_editor/window.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/publishing.hpp"
+#include "lib/shell/debug_log.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+
+native::Rect whole_screen(const ScreenModel& screen) {
+    return native::Rect{screen.origin_x, screen.origin_y, screen.width, screen.height};
+}
+
+void create_layout_editor_window(App& app) {
+    if (platform::get_window(app, kLayoutEditorWindow.label)) return;
+    const ScreenModel screen = read_screen_model();
+    auto built = platform::build_window(app, layout_editor_options(app, screen));
+    if (!built) {
+        shell::append_debug_log("create layout editor: FAILED");
+        return;
+    }
+    platform::window_set_ignore_cursor_events(built.value(), false);
+    (void)native_place_window(kLayoutEditorWindow.title, whole_screen(screen));
+}
+
+void hand_payload_and_show(App& app, const platform::Window& editor, const Json& payload) {
+    publish_to_overlay(app, editor, kLayoutEditorWindow, payload);
+    platform::window_show(editor);
+    platform::window_set_focus(editor);
+    (void)native_place_window(kLayoutEditorWindow.title, whole_screen(read_screen_model()));
+}
+
+void layout_editor_open_task(App& app, const Json& payload) {
+    create_layout_editor_window(app);
+    when_window_exists(
+        app, kLayoutEditorWindow,
+        [payload](App& a, const platform::Window& editor) { hand_payload_and_show(a, editor, payload); },
+        [](App&) { shell::append_debug_log("layout_editor: missing after wait"); });
+}
+
+}  // namespace
+
+platform::WindowOptions layout_editor_options(App& app, const ScreenModel& screen) {
+    const double factor = screen.floored_factor();
+    platform::WindowOptions o = overlay_builder_options(app, kLayoutEditorWindow);
+    o.inner_size = std::array<double, 2>{std::max(screen.width / factor, 800.0), std::max(screen.height / factor, 600.0)};
+    o.position = std::array<double, 2>{screen.origin_x / factor, screen.origin_y / factor};
+    o.resizable = false;
+    o.visible = true;
+    o.focused = true;
+    o.transparent = true;
+    o.background = platform::Rgba{0, 0, 0, 0};
+    o.skip_taskbar = false;
+    return o;
+}
+
+Status vdr_layout_editor_open(App& app, const Json& payload) {
+    show_deferred(app, kLayoutEditorWindow, [payload](App& a) { layout_editor_open_task(a, payload); });
+    return ok_status();
+}
+
+// A close also voids an open still waiting for its task, so the editor never comes
+// up after the user has ended the edit.
+Status vdr_layout_editor_close(App& app) {
+    if (auto editor = hide_overlay(app, kLayoutEditorWindow)) platform::window_close(*editor);
+    return ok_status();
+}
+
+}  // namespace vdr::overlay
