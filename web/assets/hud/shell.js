@@ -1,6 +1,7 @@
 // The HUD's frame: lock, Lite form, module switches, tabs and the apply function that
 // takes a whole or partial status.
 import { OVERLAY_SET_INTERACTIVE } from '../api/commands.js';
+import { setAfkUi } from './afk.js';
 import { $, setClassFlag, setClassIfChanged, setTextIfChanged } from './display.js';
 import { emitUserAction, ignore, invokeHud, markHudReady } from './native.js';
 import { paintVisible } from './view.js';
@@ -134,8 +135,8 @@ export function applyOpsHud(status) {
     // leave the lock as it is, since they say nothing about the window.
     setInteractive(true);
   }
-  // The trading view (mox, moxReply) and the AFK state (afk) are applied here by
-  // their tabs.
+  if (typeof s.afk === 'boolean') setAfkUi(s.afk);
+  // The trading view (mox, moxReply) is applied here by its tab.
 
   paintVisible();
   markHudReady(shell.classList.contains('on'));
