@@ -107,7 +107,6 @@ TEST_F(AfkBanner, TheRectangleFollowsTheScreenAndTheStyleReadAtEachShow) {
         {800, 600, 288, "subtle", "[320.0,240.0]", "0,0 800x600"},   // the logical floors
         {800, 600, 288, "banner", "[320.0,160.0]", "0,60 800x480"},
         {1920, 1080, 0, "banner", "[1920.0,160.0]", "0,460 1920x160"},   // no DPI: 1.0
-        {1920, 1080, 24, "banner", "[3840.0,160.0]", "0,500 1920x80"},   // floored at 0.5
         {1920, 1080, 96, "SUBTLE", "[1920.0,1080.0]", "0,0 1920x1080"},
         {1920, 1080, 96, "Subtle", "[1920.0,1080.0]", "0,0 1920x1080"},
         {1920, 1080, 96, " subtle", "[1920.0,160.0]", "0,460 1920x160"},
@@ -131,7 +130,17 @@ TEST_F(AfkBanner, TheRectangleFollowsTheScreenAndTheStyleReadAtEachShow) {
     EXPECT_EQ(sim::ops_of("build").size(), 0u);  // one window, reused for every show
 }
 
-TEST_F(AfkBanner, APrimaryScreenAwayFromTheOriginCarriesTheBand) {
+// Below 48 DPI the layer makes the band too low for the title search to find, so
+// the floor of the factor is seen only in the numbers.
+TEST(AfkBannerPlacement, TheFactorIsFlooredAtOneHalf) {
+    const AfkBannerPlacement p = afk_banner_placement("banner", screen_model_from(0, 0, 1920, 1080, 24));
+    EXPECT_DOUBLE_EQ(p.logical_width, 3840.0);
+    EXPECT_DOUBLE_EQ(p.logical_height, 160.0);
+    EXPECT_EQ(p.rect.y, 500);
+    EXPECT_EQ(p.rect.height, 80);
+}
+
+TEST(AfkBannerPlacement, APrimaryScreenAwayFromTheOriginCarriesTheBand) {
     const AfkBannerPlacement p = afk_banner_placement("banner", screen_model_from(1920, 200, 1920, 1080, 96));
     EXPECT_EQ(p.rect.x, 1920);
     EXPECT_EQ(p.rect.y, 660);
@@ -200,10 +209,14 @@ TEST_F(AfkBanner, AHideOrTheExitSwitchOffWinsOverEveryPendingStepOfAnEarlierShow
         else publish(status(false));
         const std::uint64_t off_at = sim::now();
         sim::advance(12000);
-        for (auto& op : sim::ops())
-            if (op.kind == "show" || op.kind == "native_place" || op.kind == "size")
+        for (auto& op : sim::ops()) {
+            if (op.kind == "show" || op.kind == "native_place" || op.kind == "size") {
                 EXPECT_LE(op.at_ms, off_at) << op.kind;
-        if (auto f = fake()) EXPECT_FALSE(f->visible);
+            }
+        }
+        if (auto f = fake()) {
+            EXPECT_FALSE(f->visible);
+        }
     }
 }
 
