@@ -42,6 +42,7 @@ export default defineConfig({
     hangarHost(resolve(webDir, '../config/hosts.json')),
     prefSliders(),
     inlineScript({ page: 'ops-hud.html', src: './assets/hud/main.js', root: webDir }),
+    inlineScript({ page: 'afk-banner.html', src: './assets/afk/banner.js', root: webDir }),
   ],
   build: {
     outDir,

@@ -29,11 +29,6 @@ Status vdr_crafting_place_config(bool custom, std::int32_t x, std::int32_t y) {
     return ok_status();
 }
 
-Status vdr_afk_banner_publish(App&, const Json& status) {
-    if (visible_true(status)) return not_available("the AFK banner");
-    return ok_status();
-}
-
 Status vdr_mox_toast_publish(App&, const Json& status) {
     if (visible_true(status)) return not_available("the trading-alert toast");
     return ok_status();

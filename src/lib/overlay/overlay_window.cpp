@@ -9,6 +9,17 @@ namespace vdr::overlay {
 namespace {
 constexpr int kWaitRounds = 100;
 constexpr auto kWaitPause = 100ms;
+
+std::optional<platform::Window> hide_after(platform::App& app, const OverlayWindow& window,
+                                           const platform::Json* status) {
+    window.generation->bump();
+    auto w = platform::get_window(app, window.label);
+    if (!w) return std::nullopt;
+    if (status) publish_to_overlay(app, *w, window, *status);
+    (void)native_hide_window(*w);
+    platform::window_hide(*w);
+    return w;
+}
 }  // namespace
 
 platform::WindowOptions overlay_builder_options(platform::App& app, const OverlayWindow& window) {
@@ -46,12 +57,12 @@ void when_window_exists(platform::App& app, const OverlayWindow& window,
 }
 
 std::optional<platform::Window> hide_overlay(platform::App& app, const OverlayWindow& window) {
-    window.generation->bump();
-    auto w = platform::get_window(app, window.label);
-    if (!w) return std::nullopt;
-    (void)native_hide_window(*w);
-    platform::window_hide(*w);
-    return w;
+    return hide_after(app, window, nullptr);
+}
+
+std::optional<platform::Window> hide_overlay(platform::App& app, const OverlayWindow& window,
+                                             const platform::Json& status) {
+    return hide_after(app, window, &status);
 }
 
 }  // namespace vdr::overlay

@@ -61,5 +61,9 @@ void when_window_exists(platform::App& app, const OverlayWindow& window,
 // natively and in the layer when it exists. Returns it for the window's own
 // further steps.
 std::optional<platform::Window> hide_overlay(platform::App& app, const OverlayWindow& window);
+// The same hide for a window whose page hears of it first: `status` reaches the
+// page (event, then publish script) before the window is hidden.
+std::optional<platform::Window> hide_overlay(platform::App& app, const OverlayWindow& window,
+                                             const platform::Json& status);
 
 }  // namespace vdr::overlay

@@ -16,10 +16,8 @@ TEST(NotBuiltYet, HideRequestsSucceedAndShowRequestsSayWhy) {
     const Json shown = {{"visible", true}};
     EXPECT_TRUE(vdr_crafting_close(app).ok());
     EXPECT_TRUE(vdr_layout_editor_close(app).ok());
-    EXPECT_TRUE(vdr_afk_banner_publish(app, hidden).ok());
     EXPECT_TRUE(vdr_mox_toast_publish(app, Json::object()).ok());
 
-    EXPECT_EQ(vdr_afk_banner_publish(app, shown).error(), "the AFK banner is not available yet");
     EXPECT_EQ(vdr_mox_toast_publish(app, shown).error(), "the trading-alert toast is not available yet");
 
     ASSERT_TRUE(vdr_crafting_place_config(true, -5, 7).ok());

@@ -1,6 +1,7 @@
 // The Ops HUD page: binds its controls, loads its stored state, applies the status the
 // native side left for it and starts the clocks. Built into the page's one inline
 // script, so the only global it sets is the apply function.
+import { toggleAfk } from './afk.js';
 import { $ } from './display.js';
 import { applyHangarCfg, loadCachedHangarCfg, makeLamps, paintHangar, syncGlobalHangar, SYNC_EVERY_MS } from './hangar.js';
 import { loadMaps } from './maps.js';
@@ -43,6 +44,7 @@ bind('btnRuinOpenedLite', onlyUnlocked(markRuinOpened));
 bind('btnRuinReset', onlyUnlocked(clearRuinSync));
 bind('btnRuinResetLite', onlyUnlocked(clearRuinSync));
 bind('btnLock', toggleLock);
+bind('btnAfk', toggleAfk);
 bind('btnLite', goLite);
 bind('btnExpandLite', expandLite);
 bindMoxView();

@@ -1,6 +1,7 @@
 // The HUD's frame: lock, Lite form, module switches, tabs and the apply function that
 // takes a whole or partial status.
 import { OVERLAY_SET_INTERACTIVE } from '../api/commands.js';
+import { setAfkUi } from './afk.js';
 import { $, setClassFlag, setClassIfChanged, setTextIfChanged } from './display.js';
 import { emitUserAction, ignore, invokeHud, markHudReady } from './native.js';
 import { paintVisible } from './view.js';
@@ -145,7 +146,7 @@ export function applyOpsHud(status) {
   }
   if (s.mox !== undefined) applyMox(s.mox);
   if (s.moxReply !== undefined) applyMoxReply(s.moxReply);
-  // The AFK state (afk) is applied here by its tab.
+  if (typeof s.afk === 'boolean') setAfkUi(s.afk);
 
   paintVisible();
   markHudReady(shell.classList.contains('on'));

@@ -1,5 +1,6 @@
 #pragma once
-// The AFK banner window (its show is not built yet; the hide at exit is).
+// The AFK banner window: the band (or, in the subtle style, the whole screen)
+// that tells the player over the game that the control panel's AFK loop runs.
 #include "lib/overlay/overlay_window.hpp"
 
 namespace vdr::overlay {

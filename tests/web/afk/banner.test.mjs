@@ -1,0 +1,109 @@
+// The AFK banner page: its apply rules, a status stored before the page loaded, the
+// event road and its two looks.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startHarness } from '../support/harness.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(() => h.stop());
+
+const BAND = { width: 1280, height: 160 };
+const openBanner = (options = {}) => h.open('afk-banner.html', { viewport: BAND, label: 'vdr-afk-banner', ...options });
+
+function view(t) {
+  return t.page.evaluate(() => {
+    const b = document.getElementById('banner');
+    return { classes: b.getAttribute('class') || '', msg: document.getElementById('msg').textContent, shown: getComputedStyle(b).display !== 'none' };
+  });
+}
+
+test('apply rules: visibility, message and style', async () => {
+  const t = await openBanner();
+  const cases = [
+    [{ visible: true, message: 'PLAYER IS CURRENTLY AFK', style: 'banner' }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
+    [{ visible: true }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
+    [{ visible: true, message: 'back in <b>5</b>' }, { classes: 'on', msg: 'BACK IN <B>5</B>', shown: true }],
+    [{ visible: true, message: '' }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
+    [{ visible: true, style: 'SUBTLE' }, { classes: 'on subtle', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
+    [{ visible: true, style: ' subtle' }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
+    [{ visible: false, style: 'subtle' }, { classes: 'subtle', msg: 'PLAYER IS CURRENTLY AFK', shown: false }],
+    [{ visible: 'yes', message: 42 }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
+    [{}, { classes: '', msg: 'PLAYER IS CURRENTLY AFK', shown: false }],
+  ];
+  for (const [status, want] of cases) {
+    await t.page.evaluate((s) => window.__vdrApplyAfkBanner(s), status);
+    assert.deepEqual(await view(t), want, JSON.stringify(status));
+    assert.deepEqual(await t.page.evaluate(() => window.__vdrAfkBannerLast), status);
+  }
+  await t.page.evaluate(() => window.__vdrApplyAfkBanner());
+  assert.deepEqual(await t.page.evaluate(() => window.__vdrAfkBannerLast), {});
+  assert.deepEqual(t.errors, []);
+  await t.close();
+});
+
+test('a hidden status hides the band even after the native show step marked it on', async () => {
+  const t = await openBanner();
+  await t.page.evaluate(() => document.getElementById('banner').classList.add('on'));
+  await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: false }));
+  assert.equal((await view(t)).shown, false);
+  await t.close();
+});
+
+test('a status stored before the page loaded is shown at load', async () => {
+  const stored = { visible: true, message: 'brb', style: 'Subtle' };
+  const t = await openBanner({ initScript: `window.__vdrAfkBannerLast = ${JSON.stringify(stored)};` });
+  assert.deepEqual(await view(t), { classes: 'on subtle', msg: 'BRB', shown: true });
+  await t.close();
+});
+
+test('statuses arrive by the banner event; an empty payload counts as {}', async () => {
+  const t = await openBanner();
+  assert.ok((await t.log()).some((e) => e.kind === 'listen' && e.name === 'vdr-afk-banner'));
+  await t.fire('vdr-afk-banner', { visible: true, message: 'away' });
+  assert.deepEqual(await view(t), { classes: 'on', msg: 'AWAY', shown: true });
+  await t.fire('vdr-afk-banner', null);
+  assert.deepEqual(await view(t), { classes: '', msg: 'PLAYER IS CURRENTLY AFK', shown: false });
+  assert.deepEqual(await t.page.evaluate(() => window.__vdrAfkBannerLast), {});
+  await t.close();
+});
+
+test('the band sits across the window and the subtle marker top left; clicks pass through', async () => {
+  const t = await openBanner();
+  const look = () =>
+    t.page.evaluate(() => {
+      const b = document.getElementById('banner');
+      const r = b.getBoundingClientRect();
+      const cs = getComputedStyle(b);
+      return {
+        left: r.left, width: r.width, middle: Math.round(r.top + r.height / 2), top: r.top,
+        opacity: cs.opacity, animation: cs.animationName, color: cs.color,
+        sub: getComputedStyle(document.getElementById('sub')).display,
+        pointer: [document.body, b].map((e) => getComputedStyle(e).pointerEvents),
+        background: getComputedStyle(document.body).backgroundColor,
+      };
+    });
+  await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
+  const band = await look();
+  assert.equal(band.left, 0);
+  assert.equal(band.width, BAND.width);
+  assert.equal(band.middle, Math.round(BAND.height * 0.42));
+  assert.equal(band.animation, 'afk-pulse');
+  assert.equal(band.color, 'rgb(245, 239, 223)');
+  assert.equal(band.sub, 'block');
+  assert.deepEqual(band.pointer, ['none', 'none']);
+  assert.equal(band.background, 'rgba(0, 0, 0, 0)');
+
+  await t.page.setViewportSize({ width: 1280, height: 720 });
+  await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'subtle' }));
+  const subtle = await look();
+  assert.equal(subtle.left, 18);
+  assert.equal(subtle.top, 18);
+  assert.equal(subtle.opacity, '0.4');
+  assert.equal(subtle.animation, 'none');
+  assert.equal(subtle.color, 'rgb(255, 59, 48)');
+  assert.equal(subtle.sub, 'none');
+  await t.close();
+});
