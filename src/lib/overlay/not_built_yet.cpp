@@ -32,10 +32,6 @@ Status vdr_layout_set(App&, const Json&, std::optional<bool>, std::optional<bool
 Result<Json> vdr_layout_screen() { return not_available("the overlay layout"); }
 Status vdr_layout_editor_open(App&, const Json&) { return not_available("the layout editor"); }
 Status vdr_layout_editor_close(App&) { return ok_status(); }
-Status vdr_crafting_open(App&, const Json&) { return not_available("the recipe window"); }
-Status vdr_crafting_close(App&) { return ok_status(); }
-Result<Json> vdr_crafting_nudge(App&, std::int32_t, std::int32_t) { return not_available("the recipe window"); }
-Result<Json> vdr_crafting_get_position(App&) { return not_available("the recipe window"); }
 
 Status vdr_crafting_place_config(bool custom, std::int32_t x, std::int32_t y) {
     CraftingPosition.write([&](CraftingPositionValue& p) {
