@@ -22,3 +22,5 @@ export {
   rescaleTrackedCard,
   serializeTracked,
 } from './trackedCards.js';
+export { loadTrackedFromNative, loadTrackedLocal, saveTracked, storeTrackedLocal } from './trackedStore.js';
+export { renderTracked } from './trackedView.js';

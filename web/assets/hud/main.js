@@ -1,6 +1,7 @@
 // The Ops HUD page: binds its controls, loads its stored state, applies the status the
 // native side left for it and starts the clocks. Built into the page's one inline
 // script, so the only global it sets is the apply function.
+import { startCraftingTab } from './crafting.js';
 import { $ } from './display.js';
 import { applyHangarCfg, loadCachedHangarCfg, makeLamps, paintHangar, syncGlobalHangar, SYNC_EVERY_MS } from './hangar.js';
 import { loadMaps } from './maps.js';
@@ -60,6 +61,7 @@ buildToolsDom();
 paintVisible();
 
 loadMaps();
+startCraftingTab();
 
 // The page starts as marked up (on, full, unlocked); a stored status then says more.
 setInteractive(true);
