@@ -114,7 +114,7 @@ TEST_F(RecipeWindow, OpensCentredAfter40MsOpaqueResizableAndTakingTheMouse) {
 }
 
 TEST_F(RecipeWindow, PlacementByScreenCustomPositionAndSlot) {
-    struct Case { native::Rect screen; std::uint32_t dpi; Json status; bool layout; std::string want; };
+    struct Case { vdr::native::Rect screen; std::uint32_t dpi; Json status; bool layout; std::string want; };
     const Case cases[] = {
         {{0, 0, 1920, 1080}, 96, {{"visible", true}}, false, "320,90 1280x900"},
         {{0, 0, 2560, 1440}, 144, {{"visible", true}}, false, "320,45 1920x1350"},
