@@ -15,10 +15,6 @@ bool visible_true(const Json& status) {
 }
 }  // namespace
 
-Status vdr_crafting_open(App&, const Json&) { return not_available("the recipe window"); }
-Status vdr_crafting_close(App&) { return ok_status(); }
-Result<Json> vdr_crafting_nudge(App&, std::int32_t, std::int32_t) { return not_available("the recipe window"); }
-Result<Json> vdr_crafting_get_position(App&) { return not_available("the recipe window"); }
 
 Status vdr_crafting_place_config(bool custom, std::int32_t x, std::int32_t y) {
     CraftingPosition.write([&](CraftingPositionValue& p) {

@@ -1,5 +1,6 @@
 #include "lib/overlay/tracked_cards.hpp"
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/overlay/tracker/window.hpp"
+#include "lib/shell/debug_log.hpp"
 #include "platform/files.hpp"
 #include "platform/folders.hpp"
 #include "platform/text.hpp"
@@ -21,17 +23,66 @@ std::optional<std::filesystem::path> crafting_tracked_path() {
     return *base / std::string(config::kIdentifier) / "crafting-tracked.json";
 }
 
+namespace {
+
+// Set at start when the file holds what no page wrote (it cannot be read, or it
+// is not a JSON list): the first write then moves it aside instead of losing it.
+std::atomic<bool> set_aside_before_write{false};
+
+void log(const std::string& line) { shell::append_debug_log(line); }
+
+std::filesystem::path set_aside_path(const std::filesystem::path& path) { return path.string() + ".bad"; }
+
+// The whole file, or none when it cannot be read.
+std::optional<std::string> read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return buf.str();
+}
+
+// The check parses without building a value, so no depth can overflow it.
+bool is_json_list(std::string_view text) {
+    return platform::is_valid_utf8(text) && text.front() == '[' && platform::Json::accept(text);
+}
+
+void keep_for_set_aside(const std::filesystem::path& path, const char* why) {
+    set_aside_before_write.store(true);
+    log("crafting tracked: " + path.string() + " " + why + "; kept as " + set_aside_path(path).string() +
+        " at the first save");
+}
+
+// A missing file is nothing to keep; a file that cannot be moved keeps the
+// write from replacing it.
+Status set_aside_if_pending(const std::filesystem::path& path) {
+    if (!set_aside_before_write.load()) return ok_status();
+    std::error_code ec;
+    std::filesystem::rename(path, set_aside_path(path), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        log("crafting tracked: cannot move " + path.string() + " aside: " + platform::os_error_text(ec.value()));
+        return fail(platform::os_error_text(ec.value()));
+    }
+    set_aside_before_write.store(false);
+    if (!ec) log("crafting tracked: moved " + path.string() + " aside");
+    return ok_status();
+}
+
+}  // namespace
+
 void load_crafting_tracked() {
+    set_aside_before_write.store(false);
     auto path = crafting_tracked_path();
     if (!path) return;
     platform::remove_orphaned_replacements(*path);
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) return;
-    std::string text(platform::trim(buf.str()));
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) return;
+    auto content = read_whole(*path);
+    if (!content) return keep_for_set_aside(*path, "cannot be read");
+    std::string text(platform::trim(*content));
     if (text.empty()) return;
+    if (!is_json_list(text)) return keep_for_set_aside(*path, "is not a JSON list");
     TrackedCardsJson.write([&](std::string& v) { v = text; });
 }
 
@@ -51,6 +102,7 @@ void broadcast_crafting_tracked(platform::App& app, const std::string& text) {
 Status persist_crafting_tracked(const std::string& text) {
     auto path = crafting_tracked_path();
     if (!path) return fail("no per-user data folder (HOME is not set)");
+    if (Status s = set_aside_if_pending(*path); !s) return s;
     return platform::replace_file_atomically(*path, text);
 }
 

@@ -90,4 +90,33 @@ TEST_F(TrackedCards, PersistReplacesTheFileWholeAndReportsAFailure) {
     EXPECT_NE(s.error().find("(os error "), std::string::npos) << s.error();
 }
 
+TEST_F(TrackedCards, AFileThatIsNoListIsKeptAsideAtTheFirstSave) {
+    const std::string cases[] = {
+        "[{\"trackId\":\"a\"}",  // cut short
+        "{\"trackId\":\"a\"}",   // not a list
+        "[\"\xff\"]",             // not UTF-8
+    };
+    const auto bad = file().string() + ".bad";
+    for (const auto& content : cases) {
+        SCOPED_TRACE(content);
+        std::filesystem::remove(bad);
+        put(content);
+        load_crafting_tracked();
+        EXPECT_EQ(crafting_tracked_json(), "[]");
+        // Untouched until the first save, which moves it aside; later saves do not.
+        EXPECT_EQ(read_file(file()), content);
+        ASSERT_TRUE(persist_crafting_tracked("[1]").ok());
+        EXPECT_EQ(read_file(bad), content);
+        EXPECT_EQ(read_file(file()), "[1]");
+        ASSERT_TRUE(persist_crafting_tracked("[2]").ok());
+        EXPECT_EQ(read_file(bad), content);
+    }
+    // A good file is replaced in place, with nothing kept aside.
+    std::filesystem::remove(bad);
+    put("[3]");
+    load_crafting_tracked();
+    ASSERT_TRUE(persist_crafting_tracked("[4]").ok());
+    EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
 }  // namespace

@@ -23,3 +23,5 @@ export {
   serializeTracked,
 } from './trackedCards.js';
 export { renderTrackerOverlay } from './trackerOverlay.js';
+export { loadTrackedFromNative, loadTrackedLocal, saveTracked, storeTrackedLocal } from './trackedStore.js';
+export { renderTracked } from './trackedView.js';

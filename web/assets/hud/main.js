@@ -2,6 +2,7 @@
 // native side left for it and starts the clocks. Built into the page's one inline
 // script, so the only global it sets is the apply function.
 import { toggleAfk } from './afk.js';
+import { startCraftingTab } from './crafting.js';
 import { $ } from './display.js';
 import { applyHangarCfg, loadCachedHangarCfg, makeLamps, paintHangar, syncGlobalHangar, SYNC_EVERY_MS } from './hangar.js';
 import { loadMaps } from './maps.js';
@@ -66,6 +67,7 @@ buildToolsDom();
 paintVisible();
 
 loadMaps();
+startCraftingTab();
 
 // The page starts as marked up (on, full, unlocked); a stored status then says more.
 setInteractive(true);

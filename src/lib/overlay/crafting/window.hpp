@@ -1,5 +1,6 @@
 #pragma once
-// The recipe window (its commands are not built yet).
+// The recipe window: the opaque, resizable recipe search, placed by a stored
+// position (its layout slot, the custom position, else centred).
 #include "lib/overlay/overlay_window.hpp"
 
 namespace vdr::overlay {

@@ -14,6 +14,7 @@
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/state.hpp"
+#include "lib/overlay/status_fields.hpp"
 #include "lib/shell/debug_log.hpp"
 
 namespace vdr::overlay {
@@ -24,12 +25,6 @@ using platform::Json;
 
 void log(const std::string& line) { shell::append_debug_log(line); }
 const char* text_of(bool b) { return b ? "true" : "false"; }
-
-bool is_json_true(const Json& status, const char* key) {
-    if (!status.is_object()) return false;
-    auto it = status.find(key);
-    return it != status.end() && it->is_boolean() && it->get<bool>();
-}
 
 // What the HUD takes of a status; everything else goes to the page untouched.
 struct HudStatusFields {

@@ -1,0 +1,63 @@
+// Where the recipe window goes: the position a status asks for and the two rules
+// that turn a stored position into one on the screen.
+#include <algorithm>
+#include <limits>
+
+#include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/status_fields.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+
+// Sums and differences of coordinates wrap as 32-bit integers, so no input
+// overflows; the clamp then brings the result back inside the area.
+std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
+constexpr std::int32_t kMargin = 16;
+
+}  // namespace
+
+std::int32_t status_coordinate(const platform::Json& status, const char* key) {
+    auto it = status.find(key);
+    if (it == status.end()) return 0;
+    if (it->is_number_unsigned()) {
+        const auto u = it->get<std::uint64_t>();
+        constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        return u <= kMax ? wrap(static_cast<std::int64_t>(u)) : 0;
+    }
+    return it->is_number_integer() ? wrap(it->get<std::int64_t>()) : 0;
+}
+
+CraftingStatusFields read_crafting_status(const platform::Json& status) {
+    CraftingStatusFields f;
+    if (!status.is_object()) return f;
+    if (is_json_true(status, "customPosition")) {
+        f.position = CraftingPositionValue{status_coordinate(status, "x"), true, status_coordinate(status, "y")};
+    } else if (is_json_true(status, "resetPosition")) {
+        f.position = CraftingPositionValue{};
+    }
+    if (auto it = status.find("opacity"); it != status.end() && it->is_number()) f.opacity = it->get<double>();
+    return f;
+}
+
+std::int32_t margin_clamp(std::int32_t o, std::int32_t e, std::int32_t w, std::int32_t wanted) {
+    const std::int32_t room = wrap(std::int64_t{e} - w);
+    const std::int32_t lo = wrap(std::int64_t{o} + std::min(std::max(room, 0), kMargin));
+    const std::int32_t hi = std::max(lo, wrap(std::int64_t{o} + std::max(wrap(std::int64_t{room} - kMargin), 0)));
+    return std::min(std::max(wanted, lo), hi);
+}
+
+std::int32_t centred(std::int32_t o, std::int32_t e, std::int32_t w) {
+    const std::int32_t room = wrap(std::int64_t{e} - w);
+    return room >= 2 * kMargin ? wrap(std::int64_t{o} + room / 2) : wrap(std::int64_t{o} + kMargin);
+}
+
+Corner crafting_window_position(std::int32_t ox, std::int32_t oy, std::int32_t aw, std::int32_t ah, std::int32_t w,
+                                std::int32_t h) {
+    const CraftingPositionValue p = CraftingPosition.read(CraftingPositionValue{});
+    if (p.custom) return Corner{margin_clamp(ox, aw, w, p.x), margin_clamp(oy, ah, h, p.y)};
+    return Corner{centred(ox, aw, w), centred(oy, ah, h)};
+}
+
+}  // namespace vdr::overlay

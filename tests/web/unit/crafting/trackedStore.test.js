@@ -1,0 +1,65 @@
+// The tracked list's two copies: the native answer wins and is mirrored into page
+// storage; page storage stands in only when the native side cannot answer.
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import {
+  CRAFT_TRACKED_KEY,
+  loadTrackedFromNative,
+  loadTrackedLocal,
+  saveTracked,
+  storeTrackedLocal,
+} from '../../../../web/assets/crafting/craftingTrackedUi.js';
+import { installMemoryStorage } from '../memoryStorage.js';
+
+let storage;
+let calls;
+function nativeSide(answers) {
+  calls = [];
+  globalThis.__VDR__ = {
+    invoke(cmd, args) {
+      calls.push([cmd, args]);
+      const a = answers[cmd];
+      return a instanceof Error ? Promise.reject(a.message) : Promise.resolve(a);
+    },
+  };
+}
+
+beforeEach(() => {
+  storage = installMemoryStorage();
+});
+afterEach(() => {
+  delete globalThis.__VDR__;
+});
+
+describe('loading', () => {
+  test.each([
+    ['the native list', '[{"trackId":"n"}]', ['n']],
+    ['an empty native list over a stored one', '[]', []],
+    ['a native answer that is not a list', 12, []],
+  ])('%s', async (_, answer, ids) => {
+    storeTrackedLocal([{ trackId: 'local' }]);
+    nativeSide({ vdr_crafting_tracked_get: answer });
+    const list = await loadTrackedFromNative();
+    expect(list.map((c) => c.trackId)).toEqual(ids);
+    expect(loadTrackedLocal().map((c) => c.trackId)).toEqual(ids);
+  });
+
+  test('page storage when the command fails or there is no native side', async () => {
+    storeTrackedLocal([{ trackId: 'local' }]);
+    nativeSide({ vdr_crafting_tracked_get: new Error('boom') });
+    expect((await loadTrackedFromNative()).map((c) => c.trackId)).toEqual(['local']);
+    delete globalThis.__VDR__;
+    expect((await loadTrackedFromNative()).map((c) => c.trackId)).toEqual(['local']);
+  });
+});
+
+describe('saving', () => {
+  test('page storage first, then the whole list to the native side; failures are ignored', async () => {
+    nativeSide({ vdr_crafting_tracked_set: new Error('disk full') });
+    storage.refuseWrites = true;
+    await saveTracked([{ trackId: 'a', overlayVisible: true }]);
+    expect(calls).toEqual([['vdr_crafting_tracked_set', { json: '[{"trackId":"a","overlayVisible":true}]' }]]);
+    storage.refuseWrites = false;
+    await saveTracked([]);
+    expect(storage.getItem(CRAFT_TRACKED_KEY)).toBe('[]');
+  });
+});

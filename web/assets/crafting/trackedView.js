@@ -1,0 +1,126 @@
+// The recipe window's tracked cards: one card per tracked recipe with its
+// quantity, overlay switch and materials; every edit hands a new whole list to
+// the `onChange` option.
+import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
+import { formatCraftTime } from './catalogSearch.js';
+import { button, el } from './dom.js';
+import { isOnOverlay, matNeedInfo, parseHaveRaw, patchTrackedMat, rescaleTrackedCard } from './trackedCards.js';
+import { isRecord, listOf, textOf } from './values.js';
+
+const MAX_DROPS = 4;
+
+function yieldOf(value) {
+  const n = Number(value);
+  return Number.isNaN(n) || n === 0 ? DEFAULT_YIELD_PCT : n;
+}
+
+function materialRow(card, mat, ctx) {
+  const info = matNeedInfo(mat, ctx.yieldPct);
+  const row = el('div', mat.done === true ? 'tc-mat done' : 'tc-mat');
+  const change = (patch) => ctx.onChange(patchTrackedMat(ctx.list, card.trackId, mat, patch));
+
+  const tick = el('input');
+  tick.type = 'checkbox';
+  tick.checked = mat.done === true;
+  tick.addEventListener('change', () => change({ done: tick.checked }));
+
+  const chip = el('span', 'chip');
+  chip.title = `${info.needLine}. ${info.hint}`;
+  chip.append(el('span', 'chip-name', textOf(mat.name)), el('span', 'chip-qty', `${info.have} / ${info.need} raw`));
+
+  const obtain = button('ghost small', 'How to obtain', '', () => ctx.onObtain(textOf(mat.name)));
+
+  const raw = el('input', 'raw');
+  raw.type = 'text';
+  raw.inputMode = 'decimal';
+  raw.autocomplete = 'off';
+  raw.spellcheck = false;
+  raw.placeholder = '0';
+  raw.value = typeof mat.haveRaw === 'number' && mat.haveRaw !== 0 ? String(mat.haveRaw) : '';
+  const commit = () => {
+    const have = parseHaveRaw(raw.value);
+    raw.value = have === undefined ? '' : String(have);
+    if (have !== mat.haveRaw) change({ haveRaw: have });
+  };
+  raw.addEventListener('change', commit);
+  raw.addEventListener('blur', commit);
+  raw.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    raw.blur();
+  });
+  const rawLabel = el('label', 'raw-label', 'In inventory (raw)');
+  rawLabel.append(raw);
+
+  row.append(tick, chip, obtain, rawLabel, el('span', 'need', info.needLine));
+  if (textOf(mat.obtain)) row.append(el('span', 'obtain', mat.obtain));
+  return row;
+}
+
+function cardHeader(card, ctx) {
+  const qty = el('input', 'qty');
+  qty.type = 'number';
+  qty.min = '1';
+  qty.max = '99';
+  qty.value = String(card.qty ?? '');
+  qty.addEventListener('change', () => {
+    const recipe = listOf(ctx.recipes).find((r) => isRecord(r) && r.id === card.recipeId);
+    ctx.onChange(ctx.list.map((c) => (c === card ? rescaleTrackedCard(card, recipe, qty.value) : c)));
+  });
+  const shown = isOnOverlay(card);
+  const overlay = button(
+    shown ? 'overlay on' : 'overlay',
+    shown ? 'Hide from overlay' : 'Show on overlay',
+    shown ? 'Hide this recipe on the Tracked pin overlay' : 'Show this recipe on the Tracked pin overlay',
+    () => ctx.onChange(ctx.list.map((c) => (c === card ? { ...card, overlayVisible: !shown } : c))),
+  );
+  const remove = button('danger', 'Remove', '', () => ctx.onChange(ctx.list.filter((c) => c !== card)));
+  const qtyLabel = el('label', 'qty-label', 'Qty');
+  qtyLabel.append(qty);
+  const head = el('div', 'tc-head');
+  head.append(el('span', 'tc-name', textOf(card.name)), el('span', 'pill', formatCraftTime(card.craftTimeSec)),
+    qtyLabel, overlay, remove);
+  return head;
+}
+
+function cardFooter(card, mats) {
+  const foot = el('div', 'tc-foot');
+  const missions = Number(card.missions);
+  const complete = mats.length > 0 && mats.every((m) => m.done === true);
+  foot.append(
+    el('span', 'missions', missions ? `${missions} missions` : 'No mission data'),
+    el('span', complete ? 'dot ok' : 'dot'),
+  );
+  return foot;
+}
+
+function trackedCard(card, ctx) {
+  const mats = listOf(card.mats).filter(isRecord);
+  const node = el('div', 'tracked-card');
+  const rows = el('div', 'tc-mats');
+  for (const mat of mats) rows.append(materialRow(card, mat, ctx));
+  node.append(cardHeader(card, ctx), el('div', 'tc-caption', 'Ingredients (raw inventory)'), rows,
+    cardFooter(card, mats));
+  const drops = listOf(card.missionNames).filter((n) => typeof n === 'string');
+  if (drops.length > 0) node.append(el('div', 'drops', `Drops: ${drops.slice(0, MAX_DROPS).join(' · ')}`));
+  return node;
+}
+
+// Entries that are not card objects are left out of the drawing and kept in the
+// list that an edit hands on.
+export function renderTracked(grid, empty, list, options = {}) {
+  if (!grid) return;
+  grid.textContent = '';
+  const all = listOf(list);
+  const cards = all.filter(isRecord);
+  if (empty) empty.hidden = cards.length > 0;
+  if (cards.length === 0) return;
+  const ctx = {
+    list: all,
+    recipes: options.recipes,
+    yieldPct: yieldOf(options.yieldPct),
+    onChange: typeof options.onChange === 'function' ? options.onChange : () => {},
+    onObtain: typeof options.onObtain === 'function' ? options.onObtain : () => {},
+  };
+  for (const card of cards) grid.append(trackedCard(card, ctx));
+}

@@ -1,0 +1,108 @@
+// The HUD's crafting tab: the tracked recipes with their quantities, raw needs and
+// ticks, and the way into the recipe window. The list is the native copy; every
+// edit sends the whole list back and the broadcast redraws every view.
+import { CRAFTING_OPEN, CRAFTING_TRACKED_GET, CRAFTING_TRACKED_SET } from '../api/commands.js';
+import { formatCraftTime as fmtCraftTime, loadTracked, rawNeedFromRefined, serializeTracked } from '../crafting/craftingTrackedUi.js';
+import { button, el } from '../crafting/dom.js';
+import { isRecord, listOf, textOf } from '../crafting/values.js';
+import { $ } from './display.js';
+import { hasCommands, ignore, invokeHud, listenHud } from './native.js';
+
+let craftTrackedCards = [];
+let craftYieldPct = 75;
+
+function persistCraftTracked() {
+  invokeHud(CRAFTING_TRACKED_SET, { json: serializeTracked(craftTrackedCards) }).catch(ignore);
+}
+
+function setCards(list) {
+  craftTrackedCards = list;
+  persistCraftTracked();
+  renderCraftTracked();
+}
+
+// What the user typed is shown as stored; only a number or a text is shown at all.
+function haveText(value) {
+  return (typeof value === 'number' || typeof value === 'string') && value ? String(value) : '0';
+}
+
+function materialRow(card, mat) {
+  const row = el('label', mat.done === true ? 'craft-mat done' : 'craft-mat');
+  const tick = el('input');
+  tick.type = 'checkbox';
+  tick.checked = mat.done === true;
+  tick.addEventListener('change', () => {
+    setCards(craftTrackedCards.map((c) => (c !== card ? c : {
+      ...c,
+      mats: listOf(c.mats).map((m) => (m === mat ? { ...m, done: tick.checked } : m)),
+    })));
+  });
+  const need = rawNeedFromRefined(mat.amount, craftYieldPct);
+  row.append(tick, el('span', 'chip', `${textOf(mat.name)}  ${haveText(mat.haveRaw)} / ${need} raw`));
+  return row;
+}
+
+function trackedCard(card) {
+  const node = el('div', 'craft-card');
+  const qty = Number(card.qty) || 1;
+  let meta = `Qty ${qty} · ${fmtCraftTime(card.craftTimeSec)}`;
+  if (card.missions !== undefined && Number(card.missions)) meta += ` · ${card.missions} missions`;
+  const shown = card.overlayVisible !== false;
+  const overlay = button(
+    shown ? 'small overlay-on' : 'small ghost',
+    shown ? 'Hide from overlay' : 'Show on overlay',
+    shown ? 'Hide this recipe on the Tracked pin overlay' : 'Show this recipe on the Tracked pin overlay',
+    () => setCards(craftTrackedCards.map((c) => (c === card ? { ...c, overlayVisible: !shown } : c))),
+  );
+  const remove = button('small ghost', 'Remove', 'Remove this recipe from tracked', () =>
+    setCards(craftTrackedCards.filter((c) => !isRecord(c) || c.trackId !== card.trackId)));
+  const actions = el('div', 'craft-actions');
+  actions.append(overlay, remove);
+  node.append(el('div', 'craft-title', textOf(card.name) || 'Recipe'), el('div', 'craft-meta', meta), actions);
+  for (const mat of listOf(card.mats).filter(isRecord)) node.append(materialRow(card, mat));
+  return node;
+}
+
+export function renderCraftTracked() {
+  const list = $('craftTrackedList');
+  const empty = $('craftTrackedEmpty');
+  const clear = $('btnClearCraftTracked');
+  if (clear) clear.disabled = craftTrackedCards.length === 0;
+  if (!list) return;
+  list.textContent = '';
+  const cards = craftTrackedCards.filter(isRecord);
+  if (empty) empty.hidden = cards.length > 0;
+  for (const card of cards) list.append(trackedCard(card));
+}
+
+function takeList(text) {
+  craftTrackedCards = loadTracked(typeof text === 'string' && text !== '' ? text : '[]');
+  renderCraftTracked();
+}
+
+async function loadCraftTracked() {
+  if (!hasCommands()) return;
+  try {
+    takeList(await invokeHud(CRAFTING_TRACKED_GET));
+  } catch {
+    // The list stays as it was.
+  }
+}
+
+export function startCraftingTab() {
+  const open = $('btnOpenCrafting');
+  if (open) open.addEventListener('click', () => invokeHud(CRAFTING_OPEN, { status: { visible: true } }).catch(ignore));
+  const clear = $('btnClearCraftTracked');
+  if (clear) clear.addEventListener('click', () => {
+    if (craftTrackedCards.length > 0) setCards([]);
+  });
+  renderCraftTracked();
+  loadCraftTracked();
+  listenHud('vdr-crafting-tracked-data', (event) => takeList(event ? event.payload : undefined));
+  listenHud('vdr-refinery', (event) => {
+    const pct = Number(event && event.payload ? event.payload.yieldPct : undefined);
+    if (!Number.isFinite(pct) || pct <= 0) return;
+    craftYieldPct = pct;
+    renderCraftTracked();
+  });
+}
