@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/overlay/anchors.hpp"
+#include "lib/overlay/pixels.hpp"
 
 namespace vdr::overlay {
 
