@@ -59,9 +59,4 @@ Status vdr_afk_banner_publish(App&, const Json& status) {
     return ok_status();
 }
 
-Status vdr_mox_toast_publish(App&, const Json& status) {
-    if (visible_true(status)) return not_available("the trading-alert toast");
-    return ok_status();
-}
-
 }  // namespace vdr::overlay

@@ -19,13 +19,11 @@ TEST(NotBuiltYet, HideRequestsSucceedAndShowRequestsSayWhy) {
     EXPECT_TRUE(vdr_crafting_close(app).ok());
     EXPECT_TRUE(vdr_layout_editor_close(app).ok());
     EXPECT_TRUE(vdr_afk_banner_publish(app, hidden).ok());
-    EXPECT_TRUE(vdr_mox_toast_publish(app, Json::object()).ok());
     EXPECT_TRUE(vdr_crafting_tracked_publish(app, hidden).ok());
     EXPECT_FALSE(CRAFTING_TRACKED_VISIBLE.load());
 
     EXPECT_EQ(vdr_map_open(app, Json{{"title", "t"}, {"image", "i"}}).error(), "the mini map is not available yet");
     EXPECT_EQ(vdr_afk_banner_publish(app, shown).error(), "the AFK banner is not available yet");
-    EXPECT_EQ(vdr_mox_toast_publish(app, shown).error(), "the trading-alert toast is not available yet");
     EXPECT_EQ(vdr_crafting_tracked_publish(app, shown).error(), "the tracker overlay is not available yet");
     EXPECT_TRUE(CRAFTING_TRACKED_VISIBLE.load());
     CRAFTING_TRACKED_VISIBLE.store(false);
