@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/grant.hpp"
+#include "platform/page_secrets.hpp"
 
 namespace vdr::platform {
 
@@ -148,6 +149,11 @@ void route_page_message(App& app, const PageCallRoute& route, PageMessage messag
     if (!call_allowed(route.granted_labels, message.label, message.page_url)) {
         pending->reject(command ? "command " + pending->name() + " not allowed for this window"
                                 : kind + " not allowed for this window");
+        return;
+    }
+    if (kind == "secrets") {
+        if (message.label != kSecretsWindowLabel) pending->reject("secrets not allowed for this window");
+        else run_secrets_call(app, call, pending->responder());
         return;
     }
     if (!command) {

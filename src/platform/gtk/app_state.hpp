@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/secrets.hpp"
 
 namespace vdr::platform::gtk {
 
@@ -78,6 +79,7 @@ struct App {
     bool exiting = false;
     int exit_code = 0;
     std::unique_ptr<gtk::TrayRecord> tray;
+    UnprotectedSecrets unprotected_secrets;
 };
 
 }  // namespace vdr::platform

@@ -1,6 +1,6 @@
 // The global page object that every page of the application's origin finds before
 // its own scripts run: `window.__VDR__` with command calls, events between windows,
-// the application's identity and the URL opener.
+// the application's identity, the URL opener and the protected storage.
 //
 // Calls leave the page through the relay (page_relay.js), which lives in a script
 // world of its own, so that only this top frame can reach the native side. Both
@@ -98,6 +98,14 @@
     }),
     opener: Object.freeze({
       openUrl: (url) => send({ kind: 'openUrl', url: String(url) }),
+    }),
+    // Protected storage by name, for the control panel's page only: get resolves the
+    // text or null; set resolves {protected} (false: kept in memory for this run only).
+    secrets: Object.freeze({
+      // Names and values go as given: the native side refuses anything but texts.
+      get: (name) => send({ kind: 'secrets', call: 'get', name }),
+      set: (name, value) => send({ kind: 'secrets', call: 'set', name, value }),
+      delete: (name) => send({ kind: 'secrets', call: 'delete', name }),
     }),
   });
 

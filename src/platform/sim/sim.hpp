@@ -5,6 +5,7 @@
 // test pumps them; sleeps run on a virtual clock that the test advances.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ using platform::Json;
 
 // One recorded operation: kind ("build", "show", "hide", "close", "eval", "emit",
 // "emit_all", "size", "position", "focus", "always_on_top", "ignore_cursor",
-// "unminimize", "exit", "tray", "open_url", "native_place", "load_page", and
+// "unminimize", "exit", "tray", "open_url", "native_place", "load_page",
+// "secret_lookup", "secret_store", "secret_clear" (the name only), and
 // "eval_refused" or "emit_refused" for a script or an event that a loaded foreign
 // document refused, "held_dropped" for the oldest of too many held for a page still
 // loading, ...), the window label or native title it concerned, and its detail
@@ -114,5 +116,9 @@ void set_process_image_path(std::uint32_t pid, std::string path);
 // A notification-area host on the bus (present at start). A registered icon is
 // built, and recorded as a "tray" op, by a main-thread task once a host is there.
 void set_tray_host(bool present);
+// A Secret Service on the bus (present at start), and the items it holds by name.
+// Its answers reach the main queue as tasks, as a bus round trip would.
+void set_secret_service(bool present);
+std::map<std::string, std::string> secret_service_items();
 
 }  // namespace vdr::sim

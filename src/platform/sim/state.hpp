@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/secrets.hpp"
 #include "platform/sim/sim.hpp"
 #include "platform/worker_set.hpp"
 
@@ -100,6 +101,11 @@ struct State {
     std::uint32_t dpi = 96;
     bool keys = true;
     std::map<std::uint32_t, std::string> image_paths;
+
+    // the desktop's Secret Service: whether one answers, and what it holds
+    bool secret_service = true;
+    std::map<std::string, std::string> secret_items;
+    platform::UnprotectedSecrets unprotected;
 };
 
 inline constexpr std::uint32_t kOwnPid = 4242;

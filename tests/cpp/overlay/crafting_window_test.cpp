@@ -228,4 +228,14 @@ TEST_F(RecipeWindow, GetPositionReportsTheWindowElseTheStoredPosition) {
     EXPECT_EQ(vdr_crafting_get_position(app()).value().dump(), R"({"custom":true,"h":900,"w":1280,"x":320,"y":90})");
 }
 
+TEST(CraftingPlaceConfig, StoresThePositionAsGiven) {
+    sim::start();
+    ASSERT_TRUE(vdr_crafting_place_config(true, -5, 7).ok());
+    auto p = CraftingPosition.read({});
+    EXPECT_EQ(p.x, -5);
+    EXPECT_EQ(p.y, 7);
+    EXPECT_TRUE(p.custom);
+    sim::stop();
+}
+
 }  // namespace

@@ -92,7 +92,7 @@ bool handle_command(p::App& app, p::Invoke& call) {
         p::App* a = &app;
         p::spawn_thread([a, label, respond] { respond.resolve(p::AnswerJson::parse(window_info(*a, label).dump())); });
     } else if (c == "openSecond") {
-        auto second = p::build_window(app, window("second", "storage.html?mode=read", "Second Probe"));
+        auto second = p::build_window(app, window("second", call.args.value("page", "storage.html?mode=read"), "Second Probe"));
         if (second) call.respond.resolve(nullptr);
         else call.respond.reject(second.error());
     } else {
@@ -251,6 +251,7 @@ std::string main_page(const std::string& scenario, const std::string& value) {
     if (scenario == "storage-write") return "storage.html?mode=write&value=" + value;
     if (scenario == "storage-read") return "storage.html?mode=read";
     if (scenario == "links") return "links.html";
+    if (scenario == "secrets") return "secrets.html";
     if (scenario == "drops") return "drop.html?main";
     if (scenario == "slow") return "slow.html";
     return "plain.html";

@@ -222,6 +222,89 @@ def case_storage_is_shared_and_survives_a_restart(program):
         assert os.path.isdir(webdata), webdata
 
 
+SECRET_NAME = "probe.secretKey"
+KEYRING_LOOKUP = """import sys, gi
+gi.require_version("Secret", "1")
+from gi.repository import Secret
+schema = Secret.Schema.new(sys.argv[1], Secret.SchemaFlags.NONE, {"name": Secret.SchemaAttributeType.STRING})
+value = Secret.password_lookup_sync(schema, {"name": sys.argv[2]}, None)
+print("NONE" if value is None else "VALUE " + value)
+"""
+
+
+def keyring_lookup(env):
+    out = subprocess.run(["/usr/bin/python3", "-c", KEYRING_LOOKUP, PROBE_ID + ".Secret", SECRET_NAME], env=env,
+                         capture_output=True, text=True, timeout=30)
+    assert out.returncode == 0, out.stderr
+    return out.stdout.strip()
+
+
+def bus_names(d, env):
+    return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                           "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                          env=env, capture_output=True, text=True, timeout=30).stdout
+
+
+def start_keyring(d):
+    """A keyring daemon of our own on the desktop's bus, its login keyring created
+    and unlocked with a password, so nothing it keeps is in plain text."""
+    env = dict(d.env)
+    env["XDG_RUNTIME_DIR"] = os.path.join(d.root, "runtime")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    keyring = d.spawn(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                      stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    keyring.stdin.write(b"probe-keyring-password")
+    keyring.stdin.close()
+    d.wait_for(lambda: "org.freedesktop.secrets" in bus_names(d, env), what="the keyring daemon")
+    return env
+
+
+def files_holding(root, text):
+    needle = text.encode()
+    found = []
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with contextlib.suppress(OSError):
+                if stat.S_ISREG(os.lstat(path).st_mode):
+                    with open(path, "rb") as f:
+                        if needle in f.read():
+                            found.append(path)
+    return found
+
+
+def run_secrets(d, program, env, value):
+    """Sets, reads and deletes one secret from the control panel's page; checks the
+    refusals; returns the probe and the main window's report."""
+    p = Probe(d, program, "secrets", env=env)
+    p.report(data_of("mode", "ready"), timeout=40)
+    p.send(f"eval main probeSecrets({json.dumps(value)})")
+    main = p.report(data_of("mode", "main"))["data"]
+    assert main["get"] == {"value": value}, main
+    assert main["refused"] == {"error": "secret name must be 1 to 64 letters, digits, '.', '_' or '-'"}, main
+    other = p.report(data_of("mode", "other"))
+    assert other["label"] == "second", other
+    refused = {"error": "secrets not allowed for this window"}
+    assert other["data"] == {"mode": "other", "get": refused, "set": refused}, other
+    return p, main
+
+
+def case_secrets_live_in_the_keyring(program):
+    value = "sk-" + secrets.token_hex(12)
+    with desktop(tray=False) as d:
+        env = start_keyring(d)
+        p, main = run_secrets(d, program, env, value)
+        assert main["set"] == {"value": {"protected": True}}, main
+        assert keyring_lookup(env) == "VALUE " + value
+        assert files_holding(d.root, value) == []
+        p.send("eval main probeDelete()")
+        gone = p.report(data_of("mode", "deleted"))["data"]
+        assert gone == {"mode": "deleted", "deleted": {"value": None}, "get": {"value": None}}, gone
+        assert keyring_lookup(env) == "NONE"
+        p.send("exit 0")
+        assert p.wait() == 0
+
+
 def case_close_requests_and_exit(program):
     with desktop(tray=False) as d:
         p = Probe(d, program, "close")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "lib/overlay/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
 #include "lib/overlay/status_fields.hpp"
 
@@ -58,6 +59,17 @@ Corner crafting_window_position(std::int32_t ox, std::int32_t oy, std::int32_t a
     const CraftingPositionValue p = CraftingPosition.read(CraftingPositionValue{});
     if (p.custom) return Corner{margin_clamp(ox, aw, w, p.x), margin_clamp(oy, ah, h, p.y)};
     return Corner{centred(ox, aw, w), centred(oy, ah, h)};
+}
+
+// The control panel hands the position over before the window exists; it is
+// stored as given and taken by every later placement.
+Status vdr_crafting_place_config(bool custom, std::int32_t x, std::int32_t y) {
+    CraftingPosition.write([&](CraftingPositionValue& p) {
+        p.x = x;
+        p.y = y;
+        p.custom = custom;
+    });
+    return ok_status();
 }
 
 }  // namespace vdr::overlay

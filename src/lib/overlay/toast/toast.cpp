@@ -1,0 +1,103 @@
+// The toast's command body, its deferred show, its build and its placement.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "lib/overlay/commands.hpp"
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/pixels.hpp"
+#include "lib/overlay/publishing.hpp"
+#include "lib/overlay/toast/window.hpp"
+#include "lib/shell/debug_log.hpp"
+
+namespace vdr::overlay {
+
+namespace {
+
+constexpr double kToastWidth = 420;
+constexpr double kToastHeight = 120;
+constexpr double kToastMargin = 16;
+
+bool is_visible(const Json& status) {
+    if (!status.is_object()) return false;
+    auto it = status.find("visible");
+    return it != status.end() && it->is_boolean() && it->get<bool>();
+}
+
+void create_mox_toast_window(platform::App& app) {
+    if (platform::get_window(app, kMoxToastWindow.label)) return;
+    platform::WindowOptions o = overlay_builder_options(app, kMoxToastWindow);
+    o.inner_size = std::array<double, 2>{kToastWidth, kToastHeight};
+    o.resizable = false;
+    o.transparent = true;
+    o.background = platform::Rgba{0, 0, 0, 0};
+    o.on_page_load = replay_published_state_on_load(kMoxToastWindow);
+    auto built = platform::build_window(app, o);
+    if (!built) {
+        shell::append_debug_log("create mox toast: FAILED");
+        return;
+    }
+    shell::append_debug_log("create mox toast: window built ok");
+    platform::window_set_ignore_cursor_events(built.value(), true);
+}
+
+// The window manager may still be mapping the window when the first placement
+// runs, so the same rectangle is applied again a little later, unless a hide
+// came meanwhile.
+void place_mox_toast_window(platform::App& app, const platform::Window& toast) {
+    const native::Rect rect = mox_toast_rect(read_screen_model());
+    platform::window_set_size(toast, kToastWidth, kToastHeight);
+    platform::window_set_always_on_top(toast, true);
+    platform::window_unminimize(toast);
+    platform::window_show(toast);
+    (void)native_place_window(kMoxToastWindow.title, rect);
+    for (std::uint64_t delay : {40u, 120u, 280u}) {
+        const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
+        native_place_later(app, std::string(kMoxToastWindow.title), job, false,
+                           still_shown_since(MOX_TOAST_GENERATION));
+    }
+}
+
+// A posted task always shows its status; only a hide that came since voids it,
+// also while the task still waits for the window.
+void mox_toast_show_task(platform::App& app, const Json& status) {
+    create_mox_toast_window(app);
+    when_window_exists(
+        app, kMoxToastWindow,
+        [status, shown = still_shown_since(MOX_TOAST_GENERATION)](platform::App& a, const platform::Window& toast) {
+            if (!shown()) return;
+            publish_to_overlay(a, toast, kMoxToastWindow, status);
+            platform::window_set_ignore_cursor_events(toast, true);
+            place_mox_toast_window(a, toast);
+        },
+        [](platform::App&) { shell::append_debug_log("mox_toast: missing after wait"); });
+}
+
+}  // namespace
+
+native::Rect mox_toast_rect(const ScreenModel& screen) {
+    const double s = screen.floored_factor();
+    const std::int32_t w = physical_length(kToastWidth, s);
+    const std::int32_t h = physical_length(kToastHeight, s);
+    const std::int32_t m = physical_length(kToastMargin, s);
+    const std::int32_t x = std::max(saturate_i32(std::int64_t{screen.width} - w - m), m);
+    return native::Rect{saturate_i32(std::int64_t{screen.origin_x} + x),
+                        saturate_i32(std::int64_t{screen.origin_y} + m), w, h};
+}
+
+// A hidden status never builds the window; it reaches the page of one that
+// exists, then hides it. Either way it voids what earlier shows still have
+// pending, so a hide right after a show wins.
+Status vdr_mox_toast_publish(App& app, const Json& status) {
+    if (is_visible(status)) {
+        show_deferred(app, kMoxToastWindow, [status](platform::App& a) { mox_toast_show_task(a, status); });
+        return ok_status();
+    }
+    if (auto toast = platform::get_window(app, kMoxToastWindow.label))
+        publish_to_overlay(app, *toast, kMoxToastWindow, status);
+    (void)hide_overlay(app, kMoxToastWindow);
+    return ok_status();
+}
+
+}  // namespace vdr::overlay
