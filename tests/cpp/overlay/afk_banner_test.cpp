@@ -20,7 +20,7 @@ namespace sim = vdr::sim;
 
 const std::string kBannerOn =
     "(function(){var b=document.getElementById('banner');if(b){b.classList.add('on');}})();";
-const std::string kPublishStart = "(function(){\n  window.__vdrAfkBannerLast = JSON.parse(";
+const std::string kPublishStart = vdr::testing::publish_script_start(kAfkBannerWindow);
 
 Json status(bool visible, Json style = "banner") {
     return {{"visible", visible}, {"message", "PLAYER IS CURRENTLY AFK"}, {"style", std::move(style)}};
@@ -72,10 +72,11 @@ TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
     }
     EXPECT_EQ(ops_of_kinds({"emit", "ignore_cursor", "size", "always_on_top", "unminimize", "show"}),
               (std::vector<std::string>{"ignore_cursor vdr-afk-banner true",
-                                        "emit vdr-afk-banner vdr-afk-banner " + s.dump(),
                                         "ignore_cursor vdr-afk-banner true", "size vdr-afk-banner [1280.0,160.0]",
                                         "always_on_top vdr-afk-banner true", "unminimize vdr-afk-banner",
-                                        "show vdr-afk-banner"}));
+                                        "show vdr-afk-banner",
+                                        // reaches the page once it has loaded
+                                        "emit vdr-afk-banner vdr-afk-banner " + s.dump()}));
     std::vector<std::string> scripts;
     for (auto& op : sim::ops_of("eval"))
         if (op.detail.rfind(kPublishStart, 0) == 0 || op.detail == kBannerOn) scripts.push_back(op.detail);

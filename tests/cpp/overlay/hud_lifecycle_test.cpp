@@ -19,11 +19,7 @@ using vdr::platform::Json;
 namespace sim = vdr::sim;
 
 const std::string kForcedReady = hud_ready_script(true);
-// The publish script of a HUD status, up to where the status itself begins.
-const std::string kHudPublishStart = [] {
-    const std::string script = *publish_script("__vdrOpsHudLast", "__vdrApplyOpsHud", Json::object());
-    return script.substr(0, script.find("JSON.parse("));
-}();
+const std::string kHudPublishStart = vdr::testing::publish_script_start(kOpsHudWindow);
 
 Json shown(Json extra = Json::object()) {
     Json s = {{"visible", true}, {"position", "right-middle"}, {"interactive", true}, {"opacity", 92},

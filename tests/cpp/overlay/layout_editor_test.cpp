@@ -101,14 +101,15 @@ TEST_F(LayoutEditor, OpenHandsThePayloadOverThenShowsAndFocuses) {
     sim::advance(100);
     ASSERT_TRUE(editor_exists());
     EXPECT_EQ(edit_events(), (std::vector<std::string>{"emit vdr-layout-editor vdr-layout-edit " + kPayload.dump()}));
-    EXPECT_EQ(count("eval", "(function(){\n  window.__vdrLayoutEditLast = JSON.parse("), 1u);
-    // The event, the publish, the show and the focus, in that order.
+    EXPECT_EQ(count("eval", vdr::testing::publish_script_start(kLayoutEditorWindow)), 1u);
+    // The show and the focus; the event, then the publish, reach the page once it
+    // has loaded.
     auto steps = ops_of_kinds({"emit", "eval", "show", "focus"});
     ASSERT_GE(steps.size(), 4u);
-    EXPECT_EQ(steps[0].rfind("emit vdr-layout-editor", 0), 0u);
-    EXPECT_EQ(steps[1].rfind("eval vdr-layout-editor", 0), 0u);
-    EXPECT_EQ(steps[2], "show vdr-layout-editor");
-    EXPECT_EQ(steps[3], "focus vdr-layout-editor");
+    EXPECT_EQ(steps[0], "show vdr-layout-editor");
+    EXPECT_EQ(steps[1], "focus vdr-layout-editor");
+    EXPECT_EQ(steps[2].rfind("emit vdr-layout-editor", 0), 0u);
+    EXPECT_EQ(steps[3].rfind("eval vdr-layout-editor", 0), 0u);
     EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-layout-editor false"}));
 }
 

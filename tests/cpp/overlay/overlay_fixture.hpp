@@ -10,6 +10,7 @@
 
 #include "../support/temp_env.hpp"
 #include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/publishing.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "platform/sim/sim.hpp"
 
@@ -56,5 +57,12 @@ protected:
 
     TempFolders dirs;
 };
+
+// The publish script of a window's status, up to where the status itself begins:
+// what every publish to that window's page starts with.
+inline std::string publish_script_start(const overlay::OverlayWindow& w) {
+    const std::string script = *overlay::publish_script(w.last, w.apply, platform::Json::object());
+    return script.substr(0, script.find("JSON.parse(") + 11);
+}
 
 }  // namespace vdr::testing

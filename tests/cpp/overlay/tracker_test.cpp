@@ -13,6 +13,7 @@
 #include "lib/shell/context.hpp"
 #include "lib/shell/run_events.hpp"
 #include "lib/shell/startup.hpp"
+#include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -133,21 +134,23 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
     EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 80, 160, 320}));
     for (auto& op : sim::ops_of("native_place")) EXPECT_EQ(op.target, "Crafting Tracked");
 
-    // The order of the hand-over: the event, the publish script, the window
-    // steps, the mouse, the shell; the native steps between them aside.
+    // The order of the hand-over: the window steps and the mouse; the event, the
+    // publish script and the shell reach the page once it has loaded, in the
+    // order they were sent; the native steps between them aside.
     std::vector<std::string> steps;
     for (auto& op : sim::ops())
         if (op.at_ms - t0 == 40 && op.kind.rfind("native_", 0) != 0) steps.push_back(op.kind + " " + op.detail);
     const std::vector<std::string> want = {
         "build crafting-tracked.html",
         "ignore_cursor false",
-        "emit vdr-crafting-tracked {\"cardsJson\":\"[]\",\"opacity\":92.0,",
-        "eval (function(){\n  window.__vdrCraftingTrackedLast = JSON.parse(",
         "size [340.0,560.0]",
         "always_on_top true",
         "unminimize",
         "show",
         "ignore_cursor false",
+        "page_load vdr://app/crafting-tracked.html",
+        "emit vdr-crafting-tracked {\"cardsJson\":\"[]\",\"opacity\":92.0,",
+        "eval " + vdr::testing::publish_script_start(kTrackerWindow),
         "eval " + kShellOn,
     };
     ASSERT_GE(steps.size(), want.size());
@@ -167,9 +170,7 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
     sim::clear_ops();
     sim::finish_load(std::string(kTrackerWindow.label), "vdr://app/crafting-tracked.html");
     ASSERT_EQ(sim::ops_of("eval").size(), 1u);
-    EXPECT_EQ(sim::ops_of("eval")[0].detail,
-              "(function(){if(window.__vdrCraftingTrackedLast&&typeof window.__vdrApplyCraftingTracked==='function')"
-              "{window.__vdrApplyCraftingTracked(window.__vdrCraftingTrackedLast);}})();");
+    EXPECT_EQ(sim::ops_of("eval")[0].detail, replay_script(kTrackerWindow.last, kTrackerWindow.apply));
 }
 
 TEST_F(Tracker, AHidePublishHidesTheWindowLetsClicksThroughAndSendsNothing) {
@@ -288,7 +289,11 @@ TEST(TrackerForcedOpen, TheStartSwitchPublishesTheTrackerAfter4500Ms) {
     auto it = std::find_if(builds.begin(), builds.end(), [](auto& op) { return op.target == kTrackerWindow.label; });
     ASSERT_NE(it, builds.end());
     EXPECT_EQ(it->at_ms - t0, 4540u);
-    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "1564,504 340x560");
+    // The recipe window opens at the same moment; the tracker's own placement.
+    auto places = sim::ops_of("native_place");
+    auto place = std::find_if(places.begin(), places.end(), [](auto& op) { return op.target == kTrackerWindow.title; });
+    ASSERT_NE(place, places.end());
+    EXPECT_EQ(place->detail, "1564,504 340x560");
     sim::stop();
     reset_overlay_state();
 }
