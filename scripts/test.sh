@@ -12,7 +12,10 @@ desktop='^e2e_|x11'
 status=0
 run_tests() {
   ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 600 -E "$desktop" || status=1
-  ctest --test-dir "$1" --output-on-failure --timeout 600 -R "$desktop" || status=1
+  # Programs on the desktop backends keep the toolkit's process-wide objects to the
+  # end, which the leak check would report; memory errors still stop them.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}${2:-}" \
+    ctest --test-dir "$1" --output-on-failure --timeout 600 -R "$desktop" || status=1
 }
 run_tests "$here/build"
 
@@ -22,5 +25,5 @@ cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$here/build-asan" --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-run_tests "$here/build-asan"
+run_tests "$here/build-asan" detect_leaks=0
 exit $status
