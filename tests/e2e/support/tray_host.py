@@ -102,8 +102,15 @@ def main():
         label = sys.argv[3]
         for cid, lab in entries:
             if lab.replace("_", "") == label:
-                call(bus, it["service"], menu_path, "com.canonical.dbusmenu", "Event",
-                     GLib.Variant("(isvu)", (cid, "clicked", GLib.Variant("i", 0), 0)), None)
+                # Sent as hosts send it, expecting no answer: the menu library
+                # answers a click from the loop's next turn, and an item that ends
+                # the program can end it first.
+                message = Gio.DBusMessage.new_method_call(it["service"], menu_path,
+                                                          "com.canonical.dbusmenu", "Event")
+                message.set_body(GLib.Variant("(isvu)", (cid, "clicked", GLib.Variant("i", 0), 0)))
+                message.set_flags(Gio.DBusMessageFlags.NO_REPLY_EXPECTED)
+                bus.send_message(message, Gio.DBusSendMessageFlags.NONE)
+                bus.flush_sync(None)
                 return
         raise SystemExit("no menu item " + label)
 
