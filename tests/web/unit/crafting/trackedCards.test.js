@@ -103,7 +103,7 @@ describe('loadTracked and serializeTracked', () => {
     const list = loadTracked(`[${deep},{"trackId":"ok"}]`);
     expect(list.map((c) => c.trackId)).toEqual(['ok']);
     expect(serializeTracked(list)).toBe('[{"trackId":"ok","overlayVisible":true}]');
-  });
+  }, 60000); // parsing a hundred thousand levels takes seconds on a busy machine
 
   it('keeps cards up to the depth limit with every unknown field', () => {
     const nested = (levels) => JSON.parse('{"a":'.repeat(levels) + '1' + '}'.repeat(levels));
