@@ -28,8 +28,7 @@ void with_window(const platform::Window& w, std::function<void(State&, SimWindow
     });
 }
 
-void record_locked(State& s, const std::string& kind, const std::string& target,
-                   const std::string& detail = {}) {
+void record_locked(State& s, OpKind kind, const std::string& target, const std::string& detail = {}) {
     s.ops.push_back(Op{kind, target, detail, s.now});
 }
 
@@ -38,20 +37,22 @@ FakeWindow* fake_of(State& s, const SimWindow& w) {
     return it == s.fakes.end() ? nullptr : &it->second;
 }
 
+OpKind refused(OpKind delivery) { return delivery == OpKind::Eval ? OpKind::EvalRefused : OpKind::EmitRefused; }
+
 // A script or an event reaches a loaded page of our origin; a loaded foreign
 // document (about:blank too) refuses it, as on the desktop; a page still loading
 // gets it once loaded.
-void deliver_locked(State& s, const std::string& label, SimWindow& sw, const std::string& kind,
-                    std::string detail) {
+void deliver_locked(State& s, const std::string& label, SimWindow& sw, OpKind kind, std::string detail) {
     if (!sw.loaded) {
         if (sw.held.size() >= kMaxHeldDeliveries) {
-            record_locked(s, "held_dropped", label, sw.held.front().kind + " " + sw.held.front().detail);
+            const HeldDelivery& oldest = sw.held.front();
+            record_locked(s, OpKind::HeldDropped, label, op_kind_name(oldest.kind) + " " + oldest.detail);
             sw.held.erase(sw.held.begin());
         }
         sw.held.push_back(HeldDelivery{kind, std::move(detail)});
         return;
     }
-    record_locked(s, platform::is_app_origin(sw.url) ? kind : kind + "_refused", label, detail);
+    record_locked(s, platform::is_app_origin(sw.url) ? kind : refused(kind), label, detail);
 }
 
 void run_load(const std::string& label, const std::string& url) {
@@ -66,7 +67,7 @@ void run_load(const std::string& label, const std::string& url) {
         it->second.loaded = false;
         requests = it->second.load_requests;
         handler = it->second.options.on_page_load;
-        record_locked(*s, "page_load", label, url);
+        record_locked(*s, OpKind::PageLoad, label, url);
     }
     if (handler) {
         platform::Window w{&s->app, label};
@@ -191,7 +192,7 @@ std::shared_ptr<PageCall> page_post(const std::string& label, std::string text,
 
 std::shared_ptr<PageCall> page_invoke(const std::string& label, const std::string& command,
                                       Json args, std::optional<std::string> page_url) {
-    record("invoke", label, command + " " + args.dump());
+    record(OpKind::Invoke, label, command + " " + args.dump());
     // The message as the page object sends it.
     Json message = {{"kind", "invoke"}, {"cmd", command}, {"args", std::move(args)}};
     return page_post(label, message.dump(), std::move(page_url));
@@ -226,7 +227,7 @@ std::vector<Op> ops() {
     return s->ops;
 }
 
-std::vector<Op> ops_of(const std::string& kind) {
+std::vector<Op> ops_of(OpKind kind) {
     std::vector<Op> out;
     for (auto& op : ops())
         if (op.kind == kind) out.push_back(op);
@@ -248,7 +249,7 @@ static void queue_tray_build_locked(const std::shared_ptr<State>& s) {
         if (s->tray_built || !s->tray_host) return;
         std::string items;
         for (auto& it : s->tray->menu) items += (items.empty() ? "" : ",") + it.id + "=" + it.text;
-        record_locked(*s, "tray", s->tray->tooltip, items);
+        record_locked(*s, OpKind::Tray, s->tray->tooltip, items);
         s->tray_built = true;
     });
     s->cv.notify_all();
@@ -314,7 +315,7 @@ Result<Window> build_window(App& app, const WindowOptions& options) {
         }
         w.native = sim::add_fake_locked(*s, f);
         s->windows.emplace(options.label, std::move(w));
-        sim::record_locked(*s, "build", options.label, options.page);
+        sim::record_locked(*s, sim::OpKind::Build, options.label, options.page);
     }
     bool auto_load;
     {
@@ -331,14 +332,14 @@ Result<Window> build_window(App& app, const WindowOptions& options) {
 void window_show(const Window& w) {
     sim::with_window(w, [l = w.label](State& s, sim::SimWindow& sw) {
         if (auto* f = sim::fake_of(s, sw)) f->visible = true;
-        sim::record_locked(s, "show", l);
+        sim::record_locked(s, sim::OpKind::Show, l);
     });
 }
 
 void window_hide(const Window& w) {
     sim::with_window(w, [l = w.label](State& s, sim::SimWindow& sw) {
         if (auto* f = sim::fake_of(s, sw)) f->visible = false;
-        sim::record_locked(s, "hide", l);
+        sim::record_locked(s, sim::OpKind::Hide, l);
     });
 }
 
@@ -347,37 +348,41 @@ void window_close(const Window& w) {
         auto s = state();
         std::lock_guard<std::mutex> g(s->m);
         if (!s->windows.count(label)) return;
-        sim::record_locked(*s, "close", label);
+        sim::record_locked(*s, sim::OpKind::Close, label);
         sim::destroy_window_locked(*s, label);
     });
 }
 
 void window_unminimize(const Window& w) {
-    sim::with_window(w, [l = w.label](State& s, sim::SimWindow&) { sim::record_locked(s, "unminimize", l); });
+    sim::with_window(w, [l = w.label](State& s, sim::SimWindow&) {
+        sim::record_locked(s, sim::OpKind::Unminimize, l);
+    });
 }
 
 void window_minimize(const Window& w) {
-    sim::with_window(w, [l = w.label](State& s, sim::SimWindow&) { sim::record_locked(s, "minimize", l); });
+    sim::with_window(w, [l = w.label](State& s, sim::SimWindow&) {
+        sim::record_locked(s, sim::OpKind::Minimize, l);
+    });
 }
 
 void window_set_focus(const Window& w) {
     sim::with_window(w, [l = w.label](State& s, sim::SimWindow& sw) {
         s.foreground = sw.native;
-        sim::record_locked(s, "focus", l);
+        sim::record_locked(s, sim::OpKind::Focus, l);
     });
 }
 
 void window_set_always_on_top(const Window& w, bool on) {
     sim::with_window(w, [l = w.label, on](State& s, sim::SimWindow& sw) {
         if (auto* f = sim::fake_of(s, sw)) f->topmost = on;
-        sim::record_locked(s, "always_on_top", l, on ? "true" : "false");
+        sim::record_locked(s, sim::OpKind::AlwaysOnTop, l, on ? "true" : "false");
     });
 }
 
 void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     sim::with_window(w, [l = w.label, ignore](State& s, sim::SimWindow& sw) {
         sw.ignore_cursor = ignore;
-        sim::record_locked(s, "ignore_cursor", l, ignore ? "true" : "false");
+        sim::record_locked(s, sim::OpKind::IgnoreCursor, l, ignore ? "true" : "false");
     });
 }
 
@@ -389,7 +394,7 @@ void window_set_size(const Window& w, double width, double height) {
             f->rect.height = sim::physical(height, sc);
         }
         Json d = {width, height};
-        sim::record_locked(s, "size", l, d.dump());
+        sim::record_locked(s, sim::OpKind::Size, l, d.dump());
     });
 }
 
@@ -399,7 +404,7 @@ void window_set_position(const Window& w, std::int32_t x, std::int32_t y) {
             f->rect.x = x;
             f->rect.y = y;
         }
-        sim::record_locked(s, "position", l, std::to_string(x) + "," + std::to_string(y));
+        sim::record_locked(s, sim::OpKind::Position, l, std::to_string(x) + "," + std::to_string(y));
     });
 }
 
@@ -462,7 +467,7 @@ std::vector<Monitor> app_available_monitors(App& app) { return {*app_primary_mon
 
 void eval_in_window(const Window& w, std::string script) {
     sim::with_window(w, [l = w.label, script = std::move(script)](State& s, sim::SimWindow& sw) {
-        sim::deliver_locked(s, l, sw, "eval", script);
+        sim::deliver_locked(s, l, sw, sim::OpKind::Eval, script);
     });
 }
 
@@ -472,7 +477,7 @@ void window_load_page(const Window& w, std::string_view page) {
         sw.url = url;
         sw.loaded = false;
         ++sw.load_requests;
-        sim::record_locked(s, "load_page", l, url);
+        sim::record_locked(s, sim::OpKind::LoadPage, l, url);
         s.queue.push_back([l, url] { sim::run_load(l, url); });
     });
 }
@@ -483,13 +488,13 @@ void emit_to_window(App&, std::string_view label, std::string_view event, const 
         auto s = state();
         std::lock_guard<std::mutex> g(s->m);
         auto it = s->windows.find(label);
-        if (it != s->windows.end()) sim::deliver_locked(*s, label, it->second, "emit", detail);
+        if (it != s->windows.end()) sim::deliver_locked(*s, label, it->second, sim::OpKind::Emit, detail);
     });
 }
 
 void emit_to_all(App&, std::string_view event, const Json& payload) {
     std::string detail = std::string(event) + " " + payload.dump();
-    sim::on_main_thread_do([detail] { sim::record("emit_all", "*", detail); });
+    sim::on_main_thread_do([detail] { sim::record(sim::OpKind::EmitAll, "*", detail); });
 }
 
 bool post_to_main_thread(App&, std::function<void(App&)> task) {
@@ -512,7 +517,7 @@ void exit_app(App&, int code) {
     sim::on_main_thread_do([code] {
         auto s = state();
         if (s->exit_code) return;
-        sim::record("exit", "", std::to_string(code));
+        sim::record(sim::OpKind::Exit, "", std::to_string(code));
         RunEvent req;
         req.kind = RunEventKind::ExitRequested;
         req.exit_code = code;
@@ -549,7 +554,7 @@ Status open_url(App&, std::string_view url) {
     for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (scheme != "http" && scheme != "https" && scheme != "mailto" && scheme != "tel")
         return fail("url scheme not allowed");
-    sim::record("open_url", "", std::string(url));
+    sim::record(sim::OpKind::OpenUrl, "", std::string(url));
     return ok_status();
 }
 

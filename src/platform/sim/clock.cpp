@@ -26,7 +26,7 @@ void install_state(std::shared_ptr<State> s) {
 
 bool on_main(const State& s) { return std::this_thread::get_id() == s.main_thread; }
 
-void record(const std::string& kind, const std::string& target, const std::string& detail) {
+void record(OpKind kind, const std::string& target, const std::string& detail) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
     s->ops.push_back(Op{kind, target, detail, s->now});

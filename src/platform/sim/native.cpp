@@ -84,7 +84,7 @@ T with_fake(WindowId w, T fallback, F fn) {
     return fn(*s, it->second);
 }
 
-void record_native(sim::State& s, const char* kind, const sim::FakeWindow& f, std::string detail = {}) {
+void record_native(sim::State& s, sim::OpKind kind, const sim::FakeWindow& f, std::string detail = {}) {
     s.ops.push_back(sim::Op{kind, f.title, std::move(detail), s.now});
 }
 }  // namespace
@@ -134,7 +134,7 @@ bool window_has_noactivate(WindowId w) {
 void window_set_noactivate(WindowId w, bool on) {
     with_fake(w, 0, [on](auto& s, auto& f) {
         f.noactivate = on;
-        record_native(s, "native_noactivate", f, on ? "true" : "false");
+        record_native(s, sim::OpKind::NativeNoactivate, f, on ? "true" : "false");
         return 0;
     });
 }
@@ -142,7 +142,7 @@ void window_set_noactivate(WindowId w, bool on) {
 void window_set_topmost(WindowId w, bool on) {
     with_fake(w, 0, [on](auto& s, auto& f) {
         f.topmost = on;
-        record_native(s, "native_topmost", f, on ? "true" : "false");
+        record_native(s, sim::OpKind::NativeTopmost, f, on ? "true" : "false");
         return 0;
     });
 }
@@ -150,7 +150,7 @@ void window_set_topmost(WindowId w, bool on) {
 void window_show(WindowId w) {
     with_fake(w, 0, [](auto& s, auto& f) {
         f.visible = true;
-        record_native(s, "native_show", f);
+        record_native(s, sim::OpKind::NativeShow, f);
         return 0;
     });
 }
@@ -158,7 +158,7 @@ void window_show(WindowId w) {
 void window_hide(WindowId w) {
     with_fake(w, 0, [](auto& s, auto& f) {
         f.visible = false;
-        record_native(s, "native_hide", f);
+        record_native(s, sim::OpKind::NativeHide, f);
         return 0;
     });
 }
@@ -167,7 +167,7 @@ bool window_place(WindowId w, const Rect& r) {
     return with_fake(w, false, [&r](auto& s, auto& f) {
         f.rect = r;
         f.visible = true;
-        record_native(s, "native_place", f,
+        record_native(s, sim::OpKind::NativePlace, f,
                       std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) +
                           "x" + std::to_string(r.height));
         return true;
@@ -207,7 +207,7 @@ bool send_key(Key key, bool press) {
     std::lock_guard<std::mutex> g(s->m);
     if (!s->keys) return false;
     std::string name = key == Key::LeftAlt ? "Alt_L" : "x";
-    s->ops.push_back(sim::Op{"key", name, press ? "down" : "up", s->now});
+    s->ops.push_back(sim::Op{sim::OpKind::Key, name, press ? "down" : "up", s->now});
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Runs `act` under the lock when a service is present, then answers on the main queue.
 template <class Answer, class Act>
-void answer_later(App& app, const std::string& op, const std::string& name, std::function<void(Answer)> done,
+void answer_later(App& app, sim::OpKind op, const std::string& name, std::function<void(Answer)> done,
                   Act act) {
     auto s = sim::state();
     std::optional<Answer> answer;
@@ -29,22 +29,22 @@ void answer_later(App& app, const std::string& op, const std::string& name, std:
 }  // namespace
 
 void secret_service_lookup(App& app, const std::string& name, SecretLookupDone done) {
-    answer_later<Result<std::optional<std::string>>>(app, "secret_lookup", name, std::move(done), [&](sim::State& s) {
+    using Lookup = Result<std::optional<std::string>>;
+    answer_later<Lookup>(app, sim::OpKind::SecretLookup, name, std::move(done), [&](sim::State& s) {
         auto it = s.secret_items.find(name);
-        return Result<std::optional<std::string>>(
-            it == s.secret_items.end() ? std::nullopt : std::optional<std::string>(it->second));
+        return Lookup(it == s.secret_items.end() ? std::nullopt : std::optional<std::string>(it->second));
     });
 }
 
 void secret_service_store(App& app, const std::string& name, const std::string& value, SecretDone done) {
-    answer_later<Status>(app, "secret_store", name, std::move(done), [&](sim::State& s) {
+    answer_later<Status>(app, sim::OpKind::SecretStore, name, std::move(done), [&](sim::State& s) {
         s.secret_items[name] = value;
         return ok_status();
     });
 }
 
 void secret_service_clear(App& app, const std::string& name, SecretDone done) {
-    answer_later<Status>(app, "secret_clear", name, std::move(done), [&](sim::State& s) {
+    answer_later<Status>(app, sim::OpKind::SecretClear, name, std::move(done), [&](sim::State& s) {
         s.secret_items.erase(name);
         return ok_status();
     });

@@ -13,23 +13,19 @@
 
 #include "platform/app.hpp"
 #include "platform/native.hpp"
+#include "platform/sim/op_kind.hpp"
 
 namespace vdr::sim {
 
 using platform::AnswerJson;
 using platform::Json;
 
-// One recorded operation: kind ("build", "show", "hide", "close", "eval", "emit",
-// "emit_all", "size", "position", "focus", "always_on_top", "ignore_cursor",
-// "unminimize", "exit", "tray", "open_url", "native_place", "load_page",
-// "secret_lookup", "secret_store", "secret_clear" (the name only), and
-// "eval_refused" or "emit_refused" for a script or an event that a loaded foreign
-// document refused, "held_dropped" for the oldest of too many held for a page still
-// loading, ...), the window label or native title it concerned, and its detail
-// (script, event name, payload text, coordinates). Scripts and events sent while a
-// window's page loads are recorded when they reach it, once the load has finished.
+// One recorded operation: its kind, the window label or native title it concerned,
+// and its detail (script, event name, payload text, coordinates). Scripts and
+// events sent while a window's page loads are recorded when they reach it, once
+// the load has finished.
 struct Op {
-    std::string kind;
+    OpKind kind{};
     std::string target;
     std::string detail;
     std::uint64_t at_ms = 0;
@@ -101,7 +97,7 @@ std::optional<std::string> window_page_url(const std::string& label);
 
 // ---- the record ----
 std::vector<Op> ops();
-std::vector<Op> ops_of(const std::string& kind);
+std::vector<Op> ops_of(OpKind kind);
 void clear_ops();
 
 // ---- the fake desktop ----
@@ -110,11 +106,11 @@ native::WindowId add_foreign_window(FakeWindow w);  // a window of another proce
 std::optional<FakeWindow> fake_window(native::WindowId id);
 std::vector<FakeWindow> fake_windows();
 void set_foreground(native::WindowId id);
-// Whether the fake display accepts keys; keys sent are recorded as "key" ops.
+// Whether the fake display accepts keys; keys sent are recorded as Key ops.
 void set_keys_available(bool on);
 void set_process_image_path(std::uint32_t pid, std::string path);
 // A notification-area host on the bus (present at start). A registered icon is
-// built, and recorded as a "tray" op, by a main-thread task once a host is there.
+// built, and recorded as a Tray op, by a main-thread task once a host is there.
 void set_tray_host(bool present);
 // A Secret Service on the bus (present at start), and the items it holds by name.
 // Its answers reach the main queue as tasks, as a bus round trip would.

@@ -28,7 +28,7 @@ namespace vdr::sim {
 
 // A script or an event that waits for the window's page to finish loading.
 struct HeldDelivery {
-    std::string kind;  // "eval" or "emit"
+    OpKind kind;  // Eval or Emit
     std::string detail;
 };
 
@@ -115,7 +115,7 @@ std::shared_ptr<State> state();
 bool on_main(const State& s);
 
 // Records an operation at the current virtual time. Takes the lock itself.
-void record(const std::string& kind, const std::string& target, const std::string& detail = {});
+void record(OpKind kind, const std::string& target, const std::string& detail = {});
 
 // Runs fn on the main thread: inline there, else queued (fire and forget).
 void on_main_thread_do(std::function<void()> fn);

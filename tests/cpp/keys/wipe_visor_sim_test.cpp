@@ -41,7 +41,7 @@ protected:
 
     std::vector<Key> keys() const {
         std::vector<Key> out;
-        for (const auto& op : sim::ops_of("key")) out.push_back({op.target, op.detail, op.at_ms - t0_});
+        for (const auto& op : sim::ops_of(sim::OpKind::Key)) out.push_back({op.target, op.detail, op.at_ms - t0_});
         return out;
     }
 
@@ -124,7 +124,7 @@ TEST_F(WipeVisor, RefusesWithoutTypingAKey) {
         const Status answer = vdr_send_wipe_visor();
         EXPECT_FALSE(answer.ok()) << c.what;
         EXPECT_EQ(answer.error(), c.failure) << c.what;
-        EXPECT_TRUE(sim::ops_of("key").empty()) << c.what;
+        EXPECT_TRUE(sim::ops_of(sim::OpKind::Key).empty()) << c.what;
         EXPECT_EQ(sim::now(), before) << c.what << ": slept before refusing";
     }
 }
@@ -137,7 +137,7 @@ TEST_F(WipeVisor, OwnPanelInTheForegroundIsNotTheGame) {
     sim::set_foreground(panel);
     const Status answer = vdr_send_wipe_visor();
     EXPECT_EQ(answer.error(), "voidreach_not_focused");
-    EXPECT_TRUE(sim::ops_of("key").empty());
+    EXPECT_TRUE(sim::ops_of(sim::OpKind::Key).empty());
 }
 
 TEST_F(WipeVisor, AnyGameWindowInTheForegroundWillDo) {
@@ -157,7 +157,7 @@ TEST_F(WipeVisor, WithoutKeystrokesTheGameIsLeftAlone) {
     sim::set_keys_available(false);
     EXPECT_EQ(vdr_send_wipe_visor().error(), "keystrokes_unavailable");
     EXPECT_EQ(native::foreground_window(), notes);
-    EXPECT_TRUE(sim::ops_of("key").empty());
+    EXPECT_TRUE(sim::ops_of(sim::OpKind::Key).empty());
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(NetCommands, ReachTheInstalledEndpoints) {
 }
 
 // Pumps the simulated main thread until an operation of this kind shows up.
-std::vector<sim::Op> wait_for_ops(const std::string& kind) {
+std::vector<sim::Op> wait_for_ops(sim::OpKind kind) {
     for (int i = 0; i < 250; ++i) {
         sim::pump();
         auto ops = sim::ops_of(kind);
@@ -77,21 +77,21 @@ TEST_F(NetCommands, UpdateInstallReportsFailuresAndExitsAfterAStart) {
                                    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
                                    "setup.sh")
                     .ok());
-    auto failed = wait_for_ops("emit_all");
+    auto failed = wait_for_ops(sim::OpKind::EmitAll);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].detail, R"(vdr-update-failed {"error":"checksum mismatch"})");
-    EXPECT_TRUE(sim::ops_of("exit").empty());
+    EXPECT_TRUE(sim::ops_of(sim::OpKind::Exit).empty());
 
     const fs::path marker = folders.tmp() / "started";
     const std::string script = "#!/bin/sh\ntouch '" + marker.string() + "'\n";
     server.enqueue(reply_of(200, script));
     ASSERT_TRUE(vdr_update_install(app, base + "setup.sh", sha256_hex(script), "setup.sh").ok());
-    auto exits = wait_for_ops("exit");
+    auto exits = wait_for_ops(sim::OpKind::Exit);
     ASSERT_EQ(exits.size(), 1u);
     EXPECT_EQ(exits[0].detail, "0");
     for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::exists(marker));
-    EXPECT_EQ(sim::ops_of("emit_all").size(), 1u);
+    EXPECT_EQ(sim::ops_of(sim::OpKind::EmitAll).size(), 1u);
     sim::stop();
 }
 
@@ -121,7 +121,7 @@ TEST_F(NetCommands, StoppingTheWorkersEndsTheirTransfersAndJoinsThem) {
     EXPECT_LT(waited, std::chrono::seconds(60));  // the stop ended them, not the server
     EXPECT_THAT(read_error.value_or("still running"), ::testing::StartsWith("mox_net:"));
     sim::pump();
-    const auto failed = sim::ops_of("emit_all");
+    const auto failed = sim::ops_of(sim::OpKind::EmitAll);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_THAT(failed[0].detail, ::testing::StartsWith(R"(vdr-update-failed {"error":"download failed: )"));
     EXPECT_FALSE(platform::spawn_worker([] {}));  // none starts once they are stopped
@@ -136,7 +136,7 @@ TEST_F(NetCommands, UpdateDownloadsStopAtTheInstalledCap) {
     ASSERT_TRUE(vdr_update_install(sim::app(), server.base_url() + "/downloads/voidreach-revuvovu/a",
                                    std::string(64, '0'), "a")
                     .ok());
-    auto failed = wait_for_ops("emit_all");
+    auto failed = wait_for_ops(sim::OpKind::EmitAll);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].detail,
               R"(vdr-update-failed {"error":"download failed: reply body is larger than 1000 bytes"})");

@@ -17,6 +17,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 const std::string kBannerOn =
     "(function(){var b=document.getElementById('banner');if(b){b.classList.add('on');}})();";
@@ -39,12 +40,12 @@ struct AfkBanner : vdr::testing::OverlayTest {
         if (!w) return std::nullopt;
         return sim::fake_window(vdr::platform::window_native_handle(*w).value());
     }
-    std::vector<std::uint64_t> times_of(const std::string& kind) {
+    std::vector<std::uint64_t> times_of(OpKind kind) {
         std::vector<std::uint64_t> out;
         for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
         return out;
     }
-    std::string last_detail(const std::string& kind) {
+    std::string last_detail(OpKind kind) {
         auto ops = sim::ops_of(kind);
         return ops.empty() ? "" : ops.back().detail;
     }
@@ -59,18 +60,19 @@ TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
     EXPECT_FALSE(exists());
     sim::advance(2000);
 
-    const auto build = sim::ops_of("build");
+    const auto build = sim::ops_of(OpKind::Build);
     ASSERT_EQ(build.size(), 1u);
     EXPECT_EQ(build[0].target, "vdr-afk-banner");
     EXPECT_EQ(build[0].detail, "afk-banner.html");
     EXPECT_EQ(build[0].at_ms - t0, 40u);
     // The first placement at once, then the same rectangle at 40, 120, 280 and 600 ms.
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 80, 160, 320, 640}));
-    for (auto& op : sim::ops_of("native_place")) {
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 80, 160, 320, 640}));
+    for (auto& op : sim::ops_of(OpKind::NativePlace)) {
         EXPECT_EQ(op.target, "AFK");
         EXPECT_EQ(op.detail, "0,420 1920x240");
     }
-    EXPECT_EQ(ops_of_kinds({"emit", "ignore_cursor", "size", "always_on_top", "unminimize", "show"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit, OpKind::IgnoreCursor, OpKind::Size, OpKind::AlwaysOnTop, OpKind::Unminimize,
+                            OpKind::Show}),
               (std::vector<std::string>{"ignore_cursor vdr-afk-banner true",
                                         "ignore_cursor vdr-afk-banner true", "size vdr-afk-banner [1280.0,160.0]",
                                         "always_on_top vdr-afk-banner true", "unminimize vdr-afk-banner",
@@ -78,7 +80,7 @@ TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
                                         // reaches the page once it has loaded
                                         "emit vdr-afk-banner vdr-afk-banner " + s.dump()}));
     std::vector<std::string> scripts;
-    for (auto& op : sim::ops_of("eval"))
+    for (auto& op : sim::ops_of(OpKind::Eval))
         if (op.detail.rfind(kPublishStart, 0) == 0 || op.detail == kBannerOn) scripts.push_back(op.detail);
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[1], kBannerOn);
@@ -123,12 +125,12 @@ TEST_F(AfkBanner, TheRectangleFollowsTheScreenAndTheStyleReadAtEachShow) {
         sim::clear_ops();
         publish(status(true, c.style));
         sim::advance(1000);
-        EXPECT_EQ(last_detail("size"), c.size);
-        const auto places = sim::ops_of("native_place");
+        EXPECT_EQ(last_detail(OpKind::Size), c.size);
+        const auto places = sim::ops_of(OpKind::NativePlace);
         ASSERT_EQ(places.size(), 5u);
         for (auto& op : places) EXPECT_EQ(op.detail, c.place);
     }
-    EXPECT_EQ(sim::ops_of("build").size(), 0u);  // one window, reused for every show
+    EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 0u);  // one window, reused for every show
 }
 
 // Below 48 DPI the layer makes the band too low for the title search to find, so
@@ -161,8 +163,8 @@ TEST_F(AfkBanner, OnlyTheJsonTrueShows) {
         sim::advance(1000);
         EXPECT_FALSE(exists());  // a hidden status never creates the window
     }
-    EXPECT_TRUE(sim::ops_of("emit").empty());
-    EXPECT_TRUE(sim::ops_of("eval").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Eval).empty());
     EXPECT_EQ(log_lines(), std::vector<std::string>(std::size(hidden), "afk_banner visible=false"));
 
     // Once the window exists, each of them is handed to the page and hides it.
@@ -172,11 +174,11 @@ TEST_F(AfkBanner, OnlyTheJsonTrueShows) {
         SCOPED_TRACE(s.dump());
         sim::clear_ops();
         publish(s);
-        EXPECT_EQ(ops_of_kinds({"emit", "native_hide", "hide"}),
+        EXPECT_EQ(ops_of_kinds({OpKind::Emit, OpKind::NativeHide, OpKind::Hide}),
                   (std::vector<std::string>{"emit vdr-afk-banner vdr-afk-banner " + s.dump(), "native_hide AFK",
                                             "hide vdr-afk-banner"}));
-        ASSERT_EQ(sim::ops_of("eval").size(), 1u);
-        EXPECT_EQ(sim::ops_of("eval")[0].detail.rfind(kPublishStart, 0), 0u);
+        ASSERT_EQ(sim::ops_of(OpKind::Eval).size(), 1u);
+        EXPECT_EQ(sim::ops_of(OpKind::Eval)[0].detail.rfind(kPublishStart, 0), 0u);
         EXPECT_FALSE(fake()->visible);
     }
 }
@@ -211,7 +213,7 @@ TEST_F(AfkBanner, AHideOrTheExitSwitchOffWinsOverEveryPendingStepOfAnEarlierShow
         const std::uint64_t off_at = sim::now();
         sim::advance(12000);
         for (auto& op : sim::ops()) {
-            if (op.kind == "show" || op.kind == "native_place" || op.kind == "size") {
+            if (op.kind == OpKind::Show || op.kind == OpKind::NativePlace || op.kind == OpKind::Size) {
                 EXPECT_LE(op.at_ms, off_at) << op.kind;
             }
         }
@@ -226,11 +228,12 @@ TEST_F(AfkBanner, ALaterShowKeepsTheStepsOfAnEarlierOne) {
     sim::advance(10);
     publish(status(true, "subtle"));
     sim::advance(2000);
-    EXPECT_EQ(sim::ops_of("build").size(), 1u);
-    EXPECT_EQ(sim::ops_of("show").size(), 2u);
+    EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Show).size(), 2u);
     // Five placements of each show; the second task found the window at once.
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 50, 80, 90, 160, 170, 320, 330, 640, 650}));
-    EXPECT_EQ(last_detail("native_place"), "0,0 1920x1080");
+    EXPECT_EQ(times_of(OpKind::NativePlace),
+              (std::vector<std::uint64_t>{40, 50, 80, 90, 160, 170, 320, 330, 640, 650}));
+    EXPECT_EQ(last_detail(OpKind::NativePlace), "0,0 1920x1080");
     EXPECT_TRUE(fake()->visible);
 }
 
@@ -241,7 +244,7 @@ TEST_F(AfkBanner, AFailedBuildIsLoggedWaitedForAndTriedAgainByTheNextShow) {
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"afk_banner visible=true", "create afk: FAILED"}));
     sim::advance(2000);
     EXPECT_EQ(log_lines().back(), "afk_banner: missing after wait");
-    EXPECT_TRUE(sim::ops_of("emit").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
 
     sim::fail_builds("vdr-afk-banner", false);
     publish(status(true));

@@ -17,6 +17,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 struct RecipeWindow : vdr::testing::OverlayTest {
     App& app() { return sim::app(); }
@@ -93,9 +94,9 @@ TEST(RecipeWindowRules, StatusCoordinatesAndPositionRequests) {
 TEST_F(RecipeWindow, OpensCentredAfter40MsOpaqueResizableAndTakingTheMouse) {
     ASSERT_TRUE(vdr_crafting_open(app(), Json{{"visible", false}}).ok());
     sim::advance(39);
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     sim::advance(10);
-    const auto builds = sim::ops_of("build");
+    const auto builds = sim::ops_of(OpKind::Build);
     ASSERT_EQ(builds.size(), 1u);
     EXPECT_EQ(builds[0].target, "vdr-ops-crafting");
     EXPECT_EQ(builds[0].detail, "crafting.html");
@@ -104,13 +105,13 @@ TEST_F(RecipeWindow, OpensCentredAfter40MsOpaqueResizableAndTakingTheMouse) {
     EXPECT_TRUE(f->visible && f->topmost);
     // Shown without taking the keyboard, but a click may give it.
     EXPECT_FALSE(f->noactivate);
-    EXPECT_EQ(ops_of_kinds({"emit"}).front(), "emit vdr-ops-crafting vdr-crafting {\"visible\":false}");
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}).back(), "ignore_cursor vdr-ops-crafting false");
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit}).front(), "emit vdr-ops-crafting vdr-crafting {\"visible\":false}");
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}).back(), "ignore_cursor vdr-ops-crafting false");
     const auto lines = log_lines();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
               (std::vector<std::string>{"crafting_open: deferred", "create crafting: window built ok"}));
     // No opacity, no fading script.
-    for (auto& op : sim::ops_of("eval")) EXPECT_EQ(op.detail.find("opacity"), std::string::npos);
+    for (auto& op : sim::ops_of(OpKind::Eval)) EXPECT_EQ(op.detail.find("opacity"), std::string::npos);
 }
 
 TEST_F(RecipeWindow, PlacementByScreenCustomPositionAndSlot) {
@@ -147,7 +148,7 @@ TEST_F(RecipeWindow, OpacityFadesTheDocumentElementOnly) {
         sim::clear_ops();
         open(Json{{"opacity", c.opacity}});
         std::vector<std::string> fades;
-        for (auto& op : sim::ops_of("eval"))
+        for (auto& op : sim::ops_of(OpKind::Eval))
             if (op.detail.find("opacity") != std::string::npos && op.detail.find("JSON.parse") == std::string::npos)
                 fades.push_back(op.detail);
         if (!c.value) {
@@ -167,15 +168,15 @@ TEST_F(RecipeWindow, ACloseSoonAfterAnOpenWinsAndTheWindowIsReusedLater) {
     sim::advance(20);
     ASSERT_TRUE(vdr_crafting_close(app()).ok());
     sim::advance(1000);
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
 
     open();
     ASSERT_TRUE(vdr_crafting_close(app()).ok());
     EXPECT_FALSE(fake()->visible);
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}).back(), "ignore_cursor vdr-ops-crafting true");
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}).back(), "ignore_cursor vdr-ops-crafting true");
     sim::clear_ops();
     open();
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     EXPECT_TRUE(fake()->visible);
 }
 
@@ -213,7 +214,7 @@ TEST_F(RecipeWindow, ANudgeBuildsAMissingWindow) {
     auto r = vdr_crafting_nudge(app(), -1000, 0);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), (Json{{"x", 16}, {"y", 90}}));
-    EXPECT_EQ(sim::ops_of("build").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
     EXPECT_TRUE(fake()->visible);
 }
 
@@ -222,7 +223,7 @@ TEST_F(RecipeWindow, GetPositionReportsTheWindowElseTheStoredPosition) {
     EXPECT_EQ(none.value().dump(), R"({"custom":false,"h":0,"w":0,"x":0,"y":0})");
     ASSERT_TRUE(vdr_crafting_place_config(false, 300, 200).ok());
     EXPECT_EQ(vdr_crafting_get_position(app()).value().dump(), R"({"custom":false,"h":0,"w":0,"x":300,"y":200})");
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     open();
     ASSERT_TRUE(vdr_crafting_close(app()).ok());
     EXPECT_EQ(vdr_crafting_get_position(app()).value().dump(), R"({"custom":true,"h":900,"w":1280,"x":320,"y":90})");

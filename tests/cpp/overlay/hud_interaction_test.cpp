@@ -12,6 +12,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 struct HudInteraction : vdr::testing::OverlayTest {
     App& app() { return sim::app(); }
@@ -30,20 +31,20 @@ TEST_F(HudInteraction, CompactModeOpensAHiddenHudInTheRequestedForm) {
     ASSERT_TRUE(vdr_overlay_set_compact(app(), true).ok());
     EXPECT_TRUE(HUD_VISIBLE.load());
     sim::advance(39);
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     sim::advance(1);
-    ASSERT_EQ(sim::ops_of("build").size(), 1u);
+    ASSERT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
     const Json expected = {{"compact", true}, {"interactive", false}, {"opacity", 100},
                            {"position", "lower-left"}, {"scale", 1.2}, {"visible", true}};
-    EXPECT_EQ(ops_of_kinds({"emit"}).at(0), "emit vdr-ops-hud vdr-ops-hud " + expected.dump());
-    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "16,910 624x154");  // 520 x 128 times 1.2
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit}).at(0), "emit vdr-ops-hud vdr-ops-hud " + expected.dump());
+    EXPECT_EQ(sim::ops_of(OpKind::NativePlace).at(0).detail, "16,910 624x154");  // 520 x 128 times 1.2
     EXPECT_TRUE(HudPlacement.read({}).compact);
 
     sim::advance(4000);
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_compact(app(), false).ok());
     sim::advance(100);
-    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "16,176 720x888");  // the full form, same anchor and scale
+    EXPECT_EQ(sim::ops_of(OpKind::NativePlace).at(0).detail, "16,176 720x888");  // the full form, same anchor and scale
     EXPECT_FALSE(HudPlacement.read({}).compact);
 }
 
@@ -56,7 +57,7 @@ TEST_F(HudInteraction, LockingEndsTheTextInputAndMakesTheHudClickThrough) {
     EXPECT_FALSE(HUD_TEXT_INPUT.load());
     EXPECT_FALSE(HUD_INTERACTIVE.load());
     EXPECT_TRUE(hud_native().noactivate);
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor", "emit", "emit_all"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor, OpKind::Emit, OpKind::EmitAll}),
               (std::vector<std::string>{"ignore_cursor vdr-ops-hud true",
                                         "emit_all * vdr-ops-hud-interactive {\"interactive\":false}",
                                         "emit vdr-ops-hud vdr-ops-hud {\"interactive\":false}"}));
@@ -67,8 +68,8 @@ TEST_F(HudInteraction, UnlockingDuringTextInputSkipsTheNoActivateRestyle) {
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_interactive(app(), true).ok());
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
-    EXPECT_TRUE(sim::ops_of("native_noactivate").empty());
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
+    EXPECT_TRUE(sim::ops_of(OpKind::NativeNoactivate).empty());
     EXPECT_FALSE(hud_native().noactivate);
 }
 
@@ -76,23 +77,23 @@ TEST_F(HudInteraction, TextInputUnlocksAndTakesFocusAndItsEndRestoresTheLock) {
     open_hud(false);
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
     EXPECT_TRUE(HUD_INTERACTIVE.load());
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor", "focus"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor, OpKind::Focus}),
               (std::vector<std::string>{"ignore_cursor vdr-ops-hud false", "focus vdr-ops-hud"}));
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
     EXPECT_TRUE(hud_native().noactivate);
 
     HUD_INTERACTIVE.store(false);
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud true"}));
-    EXPECT_TRUE(sim::ops_of("emit_all").empty());
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud true"}));
+    EXPECT_TRUE(sim::ops_of(OpKind::EmitAll).empty());
 }
 
 TEST_F(HudInteraction, WithoutAHudWindowTheLockStillTellsThePagesAndTextInputChangesNoLock) {
     ASSERT_TRUE(vdr_overlay_set_interactive(app(), true).ok());
-    EXPECT_EQ(ops_of_kinds({"emit_all"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::EmitAll}),
               (std::vector<std::string>{"emit_all * vdr-ops-hud-interactive {\"interactive\":true}"}));
     HUD_INTERACTIVE.store(false);
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
@@ -102,7 +103,7 @@ TEST_F(HudInteraction, WithoutAHudWindowTheLockStillTellsThePagesAndTextInputCha
 
 TEST_F(HudInteraction, AfkForceOffHidesAnExistingBanner) {
     afk_force_off(app());
-    EXPECT_EQ(ops_of_kinds({"emit_all", "emit", "eval"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::EmitAll, OpKind::Emit, OpKind::Eval}),
               (std::vector<std::string>{"emit_all * vdr-afk-force-off {}"}));
     vdr::platform::WindowOptions o;
     o.label = "vdr-afk-banner";
@@ -113,11 +114,11 @@ TEST_F(HudInteraction, AfkForceOffHidesAnExistingBanner) {
     sim::clear_ops();
     afk_force_off(app());
     const Json hidden = {{"message", "PLAYER IS CURRENTLY AFK"}, {"style", "banner"}, {"visible", false}};
-    auto ops = ops_of_kinds({"emit_all", "emit", "native_hide", "hide"});
+    auto ops = ops_of_kinds({OpKind::EmitAll, OpKind::Emit, OpKind::NativeHide, OpKind::Hide});
     EXPECT_EQ(ops, (std::vector<std::string>{"emit_all * vdr-afk-force-off {}",
                                              "emit vdr-afk-banner vdr-afk-banner " + hidden.dump(),
                                              "native_hide AFK", "hide vdr-afk-banner"}));
-    EXPECT_EQ(sim::ops_of("eval").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Eval).size(), 1u);
 }
 
 }  // namespace

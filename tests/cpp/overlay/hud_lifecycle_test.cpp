@@ -17,6 +17,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 const std::string kForcedReady = hud_ready_script(true);
 const std::string kHudPublishStart = vdr::testing::publish_script_start(kOpsHudWindow);
@@ -35,7 +36,7 @@ struct HudLifecycle : vdr::testing::OverlayTest {
     }
     App& app() { return sim::app(); }
     void publish(const Json& status) { ASSERT_TRUE(vdr_overlay_publish(app(), status).ok()); }
-    std::vector<std::uint64_t> times_of(const std::string& kind, const std::string& detail_start = "") {
+    std::vector<std::uint64_t> times_of(OpKind kind, const std::string& detail_start = "") {
         std::vector<std::uint64_t> out;
         for (auto& op : sim::ops_of(kind))
             if (op.detail.rfind(detail_start, 0) == 0) out.push_back(op.at_ms - t0);
@@ -57,29 +58,29 @@ TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksIt
     EXPECT_FALSE(hud_exists());
     sim::advance(3500);
 
-    EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
-    const auto build = sim::ops_of("build");
+    EXPECT_EQ(times_of(OpKind::Build), (std::vector<std::uint64_t>{40}));
+    const auto build = sim::ops_of(OpKind::Build);
     EXPECT_EQ(build[0].target, "vdr-ops-hud");
     EXPECT_EQ(build[0].detail, "ops-hud.html");
     // The immediate placement, then the two delayed ones of that show.
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
-    for (auto& op : sim::ops_of("native_place")) {
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 120, 280}));
+    for (auto& op : sim::ops_of(OpKind::NativePlace)) {
         EXPECT_EQ(op.target, "Ops HUD");
         EXPECT_EQ(op.detail, "1304,170 600x740");
     }
     // Page re-checks: once by the build and once by the hand-over, then the refresh
     // threads that both started, at 0.5, 1.5 and 3 s.
-    EXPECT_EQ(times_of("eval", kForcedReady),
+    EXPECT_EQ(times_of(OpKind::Eval, kForcedReady),
               (std::vector<std::uint64_t>{40, 40, 540, 540, 1540, 1540, 3040, 3040}));
     // The delayed re-applies show the window again at 100, 350 and 900 ms.
-    const auto shows = times_of("show");
+    const auto shows = times_of(OpKind::Show);
     for (std::uint64_t at : {140u, 390u, 940u})
         EXPECT_NE(std::find(shows.begin(), shows.end(), at), shows.end()) << at;
     // The status reached the page by event and by script, unchanged.
-    auto emits = ops_of_kinds({"emit"});
+    auto emits = ops_of_kinds({OpKind::Emit});
     ASSERT_FALSE(emits.empty());
     EXPECT_EQ(emits[0], "emit vdr-ops-hud vdr-ops-hud " + status.dump());
-    EXPECT_EQ(times_of("eval", kHudPublishStart).size(), 1u);
+    EXPECT_EQ(times_of(OpKind::Eval, kHudPublishStart).size(), 1u);
 
     const auto fake = sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
     EXPECT_TRUE(fake->visible && fake->topmost && fake->noactivate);
@@ -113,7 +114,7 @@ TEST_F(HudLifecycle, TheWindowIsBuiltWithTheOverlayOptions) {
     EXPECT_EQ(fake->rect.y, 0);
     EXPECT_EQ(fake->rect.width, 900);
     EXPECT_EQ(fake->rect.height, 1110);
-    EXPECT_EQ(sim::ops_of("size").at(0).detail, "[600.0,740.0]");
+    EXPECT_EQ(sim::ops_of(OpKind::Size).at(0).detail, "[600.0,740.0]");
 }
 
 TEST_F(HudLifecycle, ASecondPublishReusesTheWindowAndStartsNoTimers) {
@@ -123,12 +124,12 @@ TEST_F(HudLifecycle, ASecondPublishReusesTheWindowAndStartsNoTimers) {
     const auto before = log_lines().size();
     publish(shown({{"opacity", 50}}));
     sim::advance(4000);
-    EXPECT_TRUE(sim::ops_of("build").empty());
-    EXPECT_TRUE(sim::ops_of("native_place").empty());  // same rectangle
-    EXPECT_EQ(times_of("eval", kForcedReady).size(), 0u);
-    EXPECT_EQ(ops_of_kinds({"emit"}),
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());  // same rectangle
+    EXPECT_EQ(times_of(OpKind::Eval, kForcedReady).size(), 0u);
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit}),
               (std::vector<std::string>{"emit vdr-ops-hud vdr-ops-hud " + shown({{"opacity", 50}}).dump()}));
-    EXPECT_EQ(sim::ops_of("show").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Show).size(), 1u);
     auto lines = log_lines();
     EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()),
               (std::vector<std::string>{"publish visible=true force_latch=false", "create: reuse existing ops hud"}));
@@ -141,9 +142,9 @@ TEST_F(HudLifecycle, AMovedHudIsPlacedAgainWithItsDelayedPlacements) {
     t0 = sim::now();
     publish(shown({{"position", "top-left"}, {"scale", 2}}));
     sim::advance(1000);
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
-    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "16,16 960x1184");
-    EXPECT_EQ(sim::ops_of("size").at(0).detail, "[960.0,1184.0]");
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 120, 280}));
+    EXPECT_EQ(sim::ops_of(OpKind::NativePlace).at(0).detail, "16,16 960x1184");
+    EXPECT_EQ(sim::ops_of(OpKind::Size).at(0).detail, "[960.0,1184.0]");
 }
 
 TEST_F(HudLifecycle, AHideTearsTheWindowDownAndHidesAnUnwantedMap) {
@@ -159,7 +160,7 @@ TEST_F(HudLifecycle, AHideTearsTheWindowDownAndHidesAnUnwantedMap) {
     EXPECT_FALSE(HUD_VISIBLE.load());
     EXPECT_FALSE(hud_exists());
     EXPECT_FALSE(LastHudRect.read(std::nullopt).has_value());
-    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "close", "ignore_cursor"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::NativeHide, OpKind::Hide, OpKind::Close, OpKind::IgnoreCursor}),
               (std::vector<std::string>{"native_hide Ops HUD", "hide vdr-ops-hud", "close vdr-ops-hud",
                                         "native_hide Ops Map", "hide vdr-ops-map",
                                         "ignore_cursor vdr-ops-map true"}));
@@ -170,8 +171,8 @@ TEST_F(HudLifecycle, AHideTearsTheWindowDownAndHidesAnUnwantedMap) {
     sim::clear_ops();
     publish(shown());
     sim::advance(100);
-    EXPECT_EQ(sim::ops_of("build").size(), 1u);
-    EXPECT_FALSE(sim::ops_of("native_place").empty());
+    EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
+    EXPECT_FALSE(sim::ops_of(OpKind::NativePlace).empty());
 
     // A wanted map is left alone.
     MAP_VISIBLE.store(true);
@@ -200,7 +201,7 @@ TEST_F(HudLifecycle, AHideSoonAfterAShowWins) {
     sim::advance(20);
     publish(Json{{"visible", false}});
     sim::advance(5000);
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     EXPECT_FALSE(hud_exists());
 
     // A hide after the build also voids the show's delayed placements and checks.
@@ -210,8 +211,8 @@ TEST_F(HudLifecycle, AHideSoonAfterAShowWins) {
     sim::advance(50);
     publish(Json{{"visible", false}});
     sim::advance(5000);
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40}));
-    EXPECT_EQ(times_of("eval", kForcedReady), (std::vector<std::uint64_t>{40, 40}));
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(times_of(OpKind::Eval, kForcedReady), (std::vector<std::uint64_t>{40, 40}));
     EXPECT_FALSE(hud_exists());
 }
 
@@ -220,14 +221,14 @@ TEST_F(HudLifecycle, ASecondShowKeepsEveryScheduledStepOfTheFirst) {
     sim::advance(60);
     publish(shown({{"opacity", 50}}));
     sim::advance(5000);
-    EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
-    EXPECT_EQ(times_of("eval", kForcedReady),
+    EXPECT_EQ(times_of(OpKind::Build), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 120, 280}));
+    EXPECT_EQ(times_of(OpKind::Eval, kForcedReady),
               (std::vector<std::uint64_t>{40, 40, 540, 540, 1540, 1540, 3040, 3040}));
-    const auto shows = times_of("show");
+    const auto shows = times_of(OpKind::Show);
     for (std::uint64_t at : {140u, 390u, 940u})
         EXPECT_NE(std::find(shows.begin(), shows.end(), at), shows.end()) << at;
-    EXPECT_EQ(ops_of_kinds({"emit"}).size(), 2u);
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit}).size(), 2u);
 }
 
 TEST_F(HudLifecycle, TheHudRectangleIsRememberedOnlyWhenTheNativePlacementPlacedIt) {
@@ -244,7 +245,7 @@ TEST_F(HudLifecycle, TheHudRectangleIsRememberedOnlyWhenTheNativePlacementPlaced
     // So the next show with the same rectangle resizes and tries again.
     sim::clear_ops();
     show_hud_shell_and_place(hud, "top-left", false, 1.0);
-    EXPECT_EQ(sim::ops_of("size").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Size).size(), 1u);
 }
 
 TEST_F(HudLifecycle, TheForceLatchRefusesHides) {
@@ -279,7 +280,7 @@ TEST_F(HudLifecycle, AFailedBuildIsLoggedAndClearsTheInFlightFlag) {
     EXPECT_EQ(log_lines().back(), "create: build_window FAILED");
     sim::advance(1);
     EXPECT_EQ(log_lines().back(), "show: ops_hud_missing after wait");
-    EXPECT_TRUE(sim::ops_of("emit").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
 
     sim::fail_builds("vdr-ops-hud", false);
     publish(shown());
@@ -299,13 +300,13 @@ TEST_F(HudLifecycle, ALoserOfTheBuildClaimWaitsForTheOtherBuilder) {
     };
     publish(shown());
     sim::advance(200);
-    EXPECT_EQ(sim::ops_of("build").size(), 1u);  // the other builder's only
+    EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);  // the other builder's only
     EXPECT_TRUE(logged("create: already creating \u2014 waiting"));
     EXPECT_TRUE(logged("create: in-flight create finished"));
     EXPECT_FALSE(logged("create: window built ok"));
     EXPECT_TRUE(HUD_CREATE_IN_FLIGHT.load());  // the other builder's to clear
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120}));
-    EXPECT_EQ(ops_of_kinds({"emit"}).size(), 1u);
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 120}));
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit}).size(), 1u);
 }
 
 TEST_F(HudLifecycle, ALoserWhoseBuilderNeverFinishesGivesUpAfterBothWaits) {
@@ -319,7 +320,7 @@ TEST_F(HudLifecycle, ALoserWhoseBuilderNeverFinishesGivesUpAfterBothWaits) {
               (std::vector<std::string>{"create: already creating \u2014 waiting",
                                         "create: wait for in-flight create TIMED OUT",
                                         "show: ops_hud_missing after wait"}));
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
 }
 
 TEST_F(HudLifecycle, TheStatusSetsLockPlacementAndScale) {
@@ -339,7 +340,7 @@ TEST_F(HudLifecycle, TheStatusSetsLockPlacementAndScale) {
         if (!c.extra.contains("interactive")) status.erase("interactive");
         sim::clear_ops();
         open_or_update_ops_hud(app(), status);
-        EXPECT_EQ(ops_of_kinds({"ignore_cursor"}).back(),
+        EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}).back(),
                   std::string("ignore_cursor vdr-ops-hud ") + (c.click_through ? "true" : "false"))
             << c.extra.dump();
         EXPECT_EQ(HUD_INTERACTIVE.load(), !c.click_through);
@@ -361,7 +362,7 @@ TEST_F(HudLifecycle, TeardownEndsTextInputSoARebuiltHudIsPlacedAgain) {
     t0 = sim::now();
     publish(shown());
     sim::advance(1000);
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 120, 280}));
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 120, 280}));
 }
 
 TEST_F(HudLifecycle, AMoveDuringTextInputIsAppliedOnceTheInputEnds) {
@@ -371,13 +372,13 @@ TEST_F(HudLifecycle, AMoveDuringTextInputIsAppliedOnceTheInputEnds) {
     sim::clear_ops();
     publish(shown({{"position", "top-left"}}));
     sim::advance(1000);
-    EXPECT_TRUE(sim::ops_of("native_place").empty());
-    EXPECT_EQ(sim::ops_of("size").size(), 1u);
+    EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());
+    EXPECT_EQ(sim::ops_of(OpKind::Size).size(), 1u);
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
     sim::clear_ops();
     publish(shown({{"position", "top-left"}}));
     sim::advance(1000);
-    auto placed = sim::ops_of("native_place");
+    auto placed = sim::ops_of(OpKind::NativePlace);
     ASSERT_FALSE(placed.empty());
     EXPECT_EQ(placed[0].detail, "16,16 600x740");
 }

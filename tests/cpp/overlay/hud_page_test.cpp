@@ -15,6 +15,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 const std::string kReadyScript = hud_ready_script(false);
 const std::string& kShellOn = hud_shell_on_script();
@@ -33,7 +34,7 @@ struct HudPage : vdr::testing::OverlayTest {
     }
     std::vector<std::string> evals() {
         std::vector<std::string> out;
-        for (auto& op : sim::ops_of("eval")) out.push_back(op.detail);
+        for (auto& op : sim::ops_of(OpKind::Eval)) out.push_back(op.detail);
         return out;
     }
 };
@@ -69,7 +70,7 @@ TEST_F(HudPage, ABlankPageGetsOurPageLoadedNativelyThenIsHidden) {
     // A blank document takes no script: our page is loaded into the window from
     // the native side, and no ready script is sent to the blank one.
     EXPECT_TRUE(evals().empty());
-    EXPECT_EQ(ops_of_kinds({"load_page", "native_hide", "hide"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::LoadPage, OpKind::NativeHide, OpKind::Hide}),
               (std::vector<std::string>{"load_page vdr-ops-hud vdr://app/ops-hud.html", "native_hide Ops HUD",
                                         "hide vdr-ops-hud"}));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"ops hud page load finished url=about:blank",
@@ -84,12 +85,12 @@ TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
     build_hud();
     HUD_VISIBLE.store(true);
     sim::finish_load("vdr-ops-hud", "https://example.com/elsewhere.html");
-    EXPECT_EQ(ops_of_kinds({"load_page"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::LoadPage}),
               (std::vector<std::string>{"load_page vdr-ops-hud vdr://app/ops-hud.html"}));
     // Shown and placed as our page would be; the shell-on script waits for it,
     // and the foreign document gets none.
     EXPECT_TRUE(evals().empty());
-    EXPECT_TRUE(sim::ops_of("eval_refused").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::EvalRefused).empty());
     EXPECT_EQ(log_lines().back(), "inject: load ops-hud.html");
     sim::pump();
     EXPECT_EQ(sim::window_page_url("vdr-ops-hud"), "vdr://app/ops-hud.html");
@@ -111,7 +112,7 @@ TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {
         vdr::platform::eval_in_window({&sim::app(), "probe"}, kShellOn);
         const bool ours = std::string_view(url).starts_with("vdr://app/");
         EXPECT_EQ(evals().size(), ours ? 1u : 0u);
-        EXPECT_EQ(sim::ops_of("eval_refused").size(), ours ? 0u : 1u);
+        EXPECT_EQ(sim::ops_of(OpKind::EvalRefused).size(), ours ? 0u : 1u);
     }
 }
 
@@ -121,7 +122,7 @@ TEST_F(HudPage, OurPageIsKeptAndShownWhileTheHudIsWanted) {
     store_hud_placement("top-left", true, 1.0);
     sim::finish_load("vdr-ops-hud", "vdr://app/ops-hud.html");
     EXPECT_EQ(evals(), (std::vector<std::string>{kReadyScript, kShellOn}));
-    EXPECT_EQ(ops_of_kinds({"size", "always_on_top", "unminimize", "show", "native_place"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::Size, OpKind::AlwaysOnTop, OpKind::Unminimize, OpKind::Show, OpKind::NativePlace}),
               (std::vector<std::string>{"size vdr-ops-hud [520.0,128.0]", "always_on_top vdr-ops-hud true",
                                         "unminimize vdr-ops-hud", "show vdr-ops-hud",
                                         "native_place Ops HUD 16,16 520x128"}));

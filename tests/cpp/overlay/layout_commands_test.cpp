@@ -12,6 +12,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 struct LayoutCommands : vdr::testing::OverlayTest {
     App& app() { return sim::app(); }
@@ -111,9 +112,9 @@ TEST_F(LayoutCommands, ApplyMovesTheHudAndTheMapOnScreenToTheirSlotsAtOnce) {
     sim::pump();
     ASSERT_TRUE(call->answered && call->ok) << call->error;
     EXPECT_TRUE(call->value.is_null());
-    EXPECT_EQ(ops_of_kinds({"native_place"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::NativePlace}),
               (std::vector<std::string>{"native_place Ops HUD 960,340 600x740", "native_place Ops Map 38,626 380x380"}));
-    const auto map_ops = ops_of_kinds({"size", "position", "show"});
+    const auto map_ops = ops_of_kinds({OpKind::Size, OpKind::Position, OpKind::Show});
     EXPECT_EQ(std::vector<std::string>(map_ops.end() - 3, map_ops.end()),
               (std::vector<std::string>{"size vdr-ops-map [380.0,380.0]", "position vdr-ops-map 38,626",
                                         "show vdr-ops-map"}));
@@ -148,7 +149,8 @@ TEST_F(LayoutCommands, OverlaysNotOnScreenOrNotAskedToMoveStayWhereTheyAre) {
              {"crafting", {{"xPct", 5}, {"yPct", 5}}}},
             c.apply, true);
         sim::advance(1000);
-        EXPECT_EQ(ops_of_kinds({"native_place", "position", "size", "show"}), std::vector<std::string>{});
+        EXPECT_EQ(ops_of_kinds({OpKind::NativePlace, OpKind::Position, OpKind::Size, OpKind::Show}),
+                  std::vector<std::string>{});
         EXPECT_EQ(layout_slot_for("minimap"), (LayoutSlot{2, 58}));
         if (auto recipe = vdr::platform::get_window(app(), "vdr-ops-crafting")) vdr::platform::window_close(*recipe);
         set(Json::object(), std::nullopt, false);

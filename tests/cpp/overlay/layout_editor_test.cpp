@@ -13,6 +13,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 const Json kPayload = {{"profileName", "Default"},
                        {"slots", {{"hud", {{"xPct", 71}, {"yPct", 19}}}}},
@@ -21,7 +22,7 @@ const Json kPayload = {{"profileName", "Default"},
 struct LayoutEditor : vdr::testing::OverlayTest {
     App& app() { return sim::app(); }
     bool editor_exists() { return vdr::platform::get_window(app(), kLayoutEditorWindow.label).has_value(); }
-    std::size_t count(const std::string& kind, const std::string& detail_start = "") {
+    std::size_t count(OpKind kind, const std::string& detail_start = "") {
         auto ops = sim::ops_of(kind);
         return std::count_if(ops.begin(), ops.end(), [&](const sim::Op& op) {
             return op.detail.rfind(detail_start, 0) == 0;
@@ -29,7 +30,7 @@ struct LayoutEditor : vdr::testing::OverlayTest {
     }
     std::vector<std::string> edit_events() {
         std::vector<std::string> out;
-        for (auto& line : ops_of_kinds({"emit"}))
+        for (auto& line : ops_of_kinds({OpKind::Emit}))
             if (line.rfind("emit vdr-layout-editor vdr-layout-edit ", 0) == 0) out.push_back(line);
         return out;
     }
@@ -65,7 +66,7 @@ TEST_F(LayoutEditor, CoversThePrimaryMonitorAtEveryScale) {
         EXPECT_EQ((*o.inner_size)[0], c.logical_width);
         EXPECT_EQ((*o.inner_size)[1], c.logical_height);
         // Placed once by the build and once more by the show.
-        const auto placed = sim::ops_of("native_place");
+        const auto placed = sim::ops_of(OpKind::NativePlace);
         ASSERT_EQ(placed.size(), 2u);
         for (auto& op : placed) {
             EXPECT_EQ(op.target, "Screen Layout");
@@ -101,16 +102,17 @@ TEST_F(LayoutEditor, OpenHandsThePayloadOverThenShowsAndFocuses) {
     sim::advance(100);
     ASSERT_TRUE(editor_exists());
     EXPECT_EQ(edit_events(), (std::vector<std::string>{"emit vdr-layout-editor vdr-layout-edit " + kPayload.dump()}));
-    EXPECT_EQ(count("eval", vdr::testing::publish_script_start(kLayoutEditorWindow)), 1u);
+    EXPECT_EQ(count(OpKind::Eval, vdr::testing::publish_script_start(kLayoutEditorWindow)), 1u);
     // The show and the focus; the event, then the publish, reach the page once it
     // has loaded.
-    auto steps = ops_of_kinds({"emit", "eval", "show", "focus"});
+    auto steps = ops_of_kinds({OpKind::Emit, OpKind::Eval, OpKind::Show, OpKind::Focus});
     ASSERT_GE(steps.size(), 4u);
     EXPECT_EQ(steps[0], "show vdr-layout-editor");
     EXPECT_EQ(steps[1], "focus vdr-layout-editor");
     EXPECT_EQ(steps[2].rfind("emit vdr-layout-editor", 0), 0u);
     EXPECT_EQ(steps[3].rfind("eval vdr-layout-editor", 0), 0u);
-    EXPECT_EQ(ops_of_kinds({"ignore_cursor"}), (std::vector<std::string>{"ignore_cursor vdr-layout-editor false"}));
+    EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}),
+              (std::vector<std::string>{"ignore_cursor vdr-layout-editor false"}));
 }
 
 TEST_F(LayoutEditor, Lifecycle) {
@@ -134,7 +136,7 @@ TEST_F(LayoutEditor, Lifecycle) {
             else if (s == 0) ASSERT_TRUE(vdr_layout_editor_close(app()).ok());
             else sim::advance(static_cast<std::uint64_t>(s));
         }
-        EXPECT_EQ(count("build"), c.builds);
+        EXPECT_EQ(count(OpKind::Build), c.builds);
         EXPECT_EQ(edit_events().size(), c.events);
         EXPECT_EQ(editor_exists(), c.open_at_end);
         ASSERT_TRUE(vdr_layout_editor_close(app()).ok());
@@ -149,7 +151,7 @@ TEST_F(LayoutEditor, ASecondOpenHandsTheNewPayloadToTheSameWindow) {
     sim::advance(100);
     ASSERT_TRUE(vdr_layout_editor_open(app(), second).ok());
     sim::advance(100);
-    EXPECT_EQ(count("build"), 1u);
+    EXPECT_EQ(count(OpKind::Build), 1u);
     EXPECT_EQ(edit_events().back(), "emit vdr-layout-editor vdr-layout-edit " + second.dump());
 }
 
@@ -165,7 +167,7 @@ TEST_F(LayoutEditor, ThePagesEventGoesOutBeforeItsWindowCloses) {
     sim::pump();
     EXPECT_TRUE(emitted->ok);
     EXPECT_TRUE(closed->ok);
-    const auto steps = ops_of_kinds({"emit_all", "close"});
+    const auto steps = ops_of_kinds({OpKind::EmitAll, OpKind::Close});
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].rfind("emit_all * vdr-layout-commit", 0), 0u) << steps[0];
     EXPECT_EQ(steps[1], "close vdr-layout-editor");

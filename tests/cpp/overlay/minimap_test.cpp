@@ -14,6 +14,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 const Json kThumbnail = {{"title", "Ruin \"Station\" \\ <b>"}, {"image", "./maps/ruin.webp"}, {"credits", "c"}};
 
@@ -31,7 +32,7 @@ struct MiniMap : vdr::testing::OverlayTest {
         if (!id) return std::nullopt;
         return sim::fake_window(id.value());
     }
-    std::string last(const std::string& kind) {
+    std::string last(OpKind kind) {
         auto ops = sim::ops_of(kind);
         return ops.empty() ? "" : ops.back().detail;
     }
@@ -50,24 +51,25 @@ TEST_F(MiniMap, AThumbnailOpensTheMapAfter40MsWithTheWholeSequence) {
     ASSERT_TRUE(map_exists());
     sim::advance(1000);
 
-    const auto build = sim::ops_of("build");
+    const auto build = sim::ops_of(OpKind::Build);
     ASSERT_EQ(build.size(), 1u);
     EXPECT_EQ(build[0].target, "vdr-ops-map");
     EXPECT_EQ(build[0].detail, "map.html");
-    EXPECT_EQ(build[0].at_ms, sim::ops_of("show").front().at_ms);
+    EXPECT_EQ(build[0].at_ms, sim::ops_of(OpKind::Show).front().at_ms);
     // Built taking the mouse; then raised, shown by the toolkit, placed. The page
     // gets the status by event and by script, unchanged, then the fade (92 % by
     // default), once it has loaded.
-    EXPECT_EQ(ops_of_kinds({"always_on_top", "unminimize", "position", "show", "native_place", "ignore_cursor"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::AlwaysOnTop, OpKind::Unminimize, OpKind::Position, OpKind::Show,
+                            OpKind::NativePlace, OpKind::IgnoreCursor}),
               (std::vector<std::string>{"ignore_cursor vdr-ops-map false", "always_on_top vdr-ops-map true",
                                         "unminimize vdr-ops-map", "show vdr-ops-map", "position vdr-ops-map 770,350",
                                         "native_place Ops Map 770,350 380x380", "ignore_cursor vdr-ops-map false"}));
-    const auto page = ops_of_kinds({"emit", "eval"});
+    const auto page = ops_of_kinds({OpKind::Emit, OpKind::Eval});
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page[0], "emit vdr-ops-map vdr-map " + kThumbnail.dump());
     EXPECT_EQ(page[1], "eval vdr-ops-map " + publish_script("__vdrOpsMapLast", "__vdrApplyOpsMap", kThumbnail).value());
     EXPECT_EQ(page[2], "eval vdr-ops-map " + opacity_script_of("0.92"));
-    EXPECT_EQ(last("native_place"), "770,350 380x380");
+    EXPECT_EQ(last(OpKind::NativePlace), "770,350 380x380");
 
     const auto f = fake();
     ASSERT_TRUE(f);
@@ -90,10 +92,10 @@ TEST_F(MiniMap, TheScaleSetsTheSideAndALaterOpenReplacesIt) {
         if (!c.scale.is_null()) status["scale"] = c.scale;
         open(status);
         sim::advance(100);
-        EXPECT_EQ(last("size"), Json({c.side, c.side}).dump());
+        EXPECT_EQ(last(OpKind::Size), Json({c.side, c.side}).dump());
         EXPECT_DOUBLE_EQ(MapScale.read(0), c.side / 380);
     }
-    EXPECT_EQ(sim::ops_of("build").size(), 0u) << "the first open's window is reused";
+    EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 0u) << "the first open's window is reused";
 }
 
 TEST_F(MiniMap, TheOpacityScriptSetsTheDocumentElementOnly) {
@@ -106,7 +108,7 @@ TEST_F(MiniMap, TheOpacityScriptSetsTheDocumentElementOnly) {
         if (!c.opacity.is_null()) status["opacity"] = c.opacity;
         open(status);
         sim::advance(100);
-        EXPECT_EQ(last("eval"), opacity_script_of(c.value));
+        EXPECT_EQ(last(OpKind::Eval), opacity_script_of(c.value));
     }
 }
 
@@ -125,8 +127,8 @@ TEST_F(MiniMap, WithoutASlotTheMapIsCentredOnItsMonitor) {
         sim::clear_ops();
         open({{"visible", true}, {"scale", c.scale}});
         sim::advance(100);
-        EXPECT_EQ(last("native_place"), c.place);
-        EXPECT_EQ(last("position"), c.position);
+        EXPECT_EQ(last(OpKind::NativePlace), c.place);
+        EXPECT_EQ(last(OpKind::Position), c.position);
     }
 }
 
@@ -134,15 +136,15 @@ TEST_F(MiniMap, AnActiveSlotPlacesTheMapWithoutAMargin) {
     ASSERT_TRUE(vdr_layout_set(app(), Json::object(), std::nullopt, true).ok());
     open({{"visible", true}, {"layout", {{"xPct", 2}, {"yPct", 58}}}});
     sim::advance(100);
-    EXPECT_EQ(last("native_place"), "38,626 380x380");
+    EXPECT_EQ(last(OpKind::NativePlace), "38,626 380x380");
     // A later status's slot replaces it; one without a slot keeps it.
     open({{"visible", true}, {"layout", {{"xPct", 92}, {"yPct", 92}}}, {"scale", 1.6}});
     sim::advance(100);
-    EXPECT_EQ(last("native_place"), "1312,472 608x608");
+    EXPECT_EQ(last(OpKind::NativePlace), "1312,472 608x608");
     // A thumbnail's status keeps the slot and takes the scale 1.0.
     open(kThumbnail);
     sim::advance(100);
-    EXPECT_EQ(last("native_place"), "1540,700 380x380");
+    EXPECT_EQ(last(OpKind::NativePlace), "1540,700 380x380");
 }
 
 TEST_F(MiniMap, VisibleFalseOnAFreshStartBuildsNothing) {
@@ -176,20 +178,20 @@ TEST_F(MiniMap, TwoOpensBuildOneWindowAndACloseHidesItForReuse) {
     open(kThumbnail);
     open({{"visible", true}, {"title", "CZ Mini Map"}});
     sim::advance(200);
-    EXPECT_EQ(sim::ops_of("build").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
     EXPECT_EQ(count_log("create map: window built ok"), 1u);
-    EXPECT_EQ(sim::ops_of("show").size(), 2u);
+    EXPECT_EQ(sim::ops_of(OpKind::Show).size(), 2u);
 
     sim::clear_ops();
     close();
     EXPECT_FALSE(MAP_VISIBLE.load());
-    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "ignore_cursor", "close"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::NativeHide, OpKind::Hide, OpKind::IgnoreCursor, OpKind::Close}),
               (std::vector<std::string>{"native_hide Ops Map", "hide vdr-ops-map", "ignore_cursor vdr-ops-map true"}));
     EXPECT_FALSE(fake()->visible);
 
     open(kThumbnail);
     sim::advance(100);
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     EXPECT_TRUE(fake()->visible);
 }
 
@@ -199,7 +201,7 @@ TEST_F(MiniMap, ACloseWithin40MsOfAnOpenWins) {
     close();
     sim::advance(1000);
     EXPECT_FALSE(map_exists());
-    EXPECT_TRUE(sim::ops_of("show").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Show).empty());
 
     // With the window built: the close also wins over an open just before it.
     open(kThumbnail);
@@ -233,8 +235,8 @@ TEST_F(MiniMap, ACloseWhileAFailedBuildIsAwaitedWins) {
     ASSERT_TRUE(vdr::platform::build_window(app(), o).ok());
     sim::clear_ops();
     sim::advance(20000);
-    EXPECT_TRUE(sim::ops_of("show").empty());
-    EXPECT_TRUE(sim::ops_of("emit").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Show).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
 }
 
 TEST_F(MiniMap, AFailedBuildIsWaitedFor10SecondsThenLogged) {
@@ -245,7 +247,7 @@ TEST_F(MiniMap, AFailedBuildIsWaitedFor10SecondsThenLogged) {
     sim::advance(1);
     EXPECT_EQ(log_lines(),
               (std::vector<std::string>{"map_open: deferred", "create map: FAILED", "map_open: missing after wait"}));
-    EXPECT_TRUE(sim::ops_of("emit").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
 }
 
 TEST_F(MiniMap, ACloseOfAMapNeverBuiltOnlyClearsTheFlag) {
@@ -261,9 +263,9 @@ TEST_F(MiniMap, APageThatLoadsSlowlyGetsTheStatusOnceLoadedAndInOrder) {
     sim::advance(100);
     ASSERT_TRUE(fake()->visible);
     // No page yet: the event and the two scripts wait for it.
-    EXPECT_TRUE(ops_of_kinds({"emit", "eval"}).empty());
+    EXPECT_TRUE(ops_of_kinds({OpKind::Emit, OpKind::Eval}).empty());
     sim::finish_load("vdr-ops-map", "vdr://app/map.html");
-    const auto delivered = ops_of_kinds({"emit", "eval"});
+    const auto delivered = ops_of_kinds({OpKind::Emit, OpKind::Eval});
     ASSERT_EQ(delivered.size(), 3u);
     EXPECT_EQ(delivered[0], "emit vdr-ops-map vdr-map " + kThumbnail.dump());
     EXPECT_EQ(delivered[1],
@@ -276,14 +278,14 @@ TEST_F(MiniMap, AtMost64DeliveriesWaitForAPageAndTheOldestGoFirst) {
     open(kThumbnail);
     sim::advance(100);
     for (int i = 0; i < 70; ++i) vdr::platform::eval_in_window({&app(), "vdr-ops-map"}, std::to_string(i));
-    const auto dropped = sim::ops_of("held_dropped");
+    const auto dropped = sim::ops_of(OpKind::HeldDropped);
     // The map's own three came first and go first, then the oldest three of ours.
     ASSERT_EQ(dropped.size(), 9u);
     EXPECT_EQ(dropped[0].detail.rfind("emit vdr-map ", 0), 0u);
     EXPECT_EQ(dropped[8].detail, "eval 5");
     sim::clear_ops();
     sim::finish_load("vdr-ops-map", "vdr://app/map.html");
-    const auto evals = sim::ops_of("eval");
+    const auto evals = sim::ops_of(OpKind::Eval);
     ASSERT_EQ(evals.size(), 64u);
     EXPECT_EQ(evals.front().detail, "6");
     EXPECT_EQ(evals.back().detail, "69");
@@ -294,9 +296,9 @@ TEST_F(MiniMap, AForeignDocumentRefusesTheMapsEventsAndScripts) {
     open(kThumbnail);
     sim::advance(100);
     sim::finish_load("vdr-ops-map", "about:blank");
-    EXPECT_TRUE(ops_of_kinds({"emit", "eval"}).empty());
-    EXPECT_EQ(sim::ops_of("emit_refused").size(), 1u);
-    EXPECT_EQ(sim::ops_of("eval_refused").size(), 2u);
+    EXPECT_TRUE(ops_of_kinds({OpKind::Emit, OpKind::Eval}).empty());
+    EXPECT_EQ(sim::ops_of(OpKind::EmitRefused).size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::EvalRefused).size(), 2u);
 }
 
 }  // namespace

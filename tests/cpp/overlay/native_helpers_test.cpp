@@ -14,6 +14,7 @@ using namespace vdr::overlay;
 using vdr::native::Rect;
 using vdr::native::WindowId;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 struct NativeHelpers : vdr::testing::OverlayTest {
     WindowId add(const std::string& title, Rect r, bool own = true, bool visible = true) {
@@ -168,7 +169,7 @@ TEST_F(NativeHelpers, HudWindowsAreHiddenAndDestroyedThroughTheLayer) {
     native_destroy_hud_windows(sim::app());
     sim::pump();
     EXPECT_FALSE(vdr::platform::get_window(sim::app(), "vdr-ops-hud"));
-    EXPECT_EQ(sim::ops_of("close").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Close).size(), 1u);
     EXPECT_TRUE(sim::fake_window(stray));  // hidden, never destroyed behind a toolkit's back
 }
 
@@ -191,15 +192,15 @@ TEST_F(NativeHelpers, DelayedPlacementsRunOnTheMainThreadWhileWanted) {
     native_place_later(sim::app(), "Ops HUD", DeferredPlacementJob{80, 7, 8, 600, 740}, true, still_wanted);
     native_place_later(sim::app(), "Ops HUD", DeferredPlacementJob{240, 9, 9, 600, 740}, true, still_wanted);
     sim::advance(79);
-    EXPECT_TRUE(sim::ops_of("native_place").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());
     sim::advance(1);
-    auto placed = sim::ops_of("native_place");
+    auto placed = sim::ops_of(OpKind::NativePlace);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].detail, "7,8 600x740");
     EXPECT_TRUE(fake(hud).noactivate);
     wanted = false;
     sim::advance(500);
-    EXPECT_EQ(sim::ops_of("native_place").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::NativePlace).size(), 1u);
 }
 
 }  // namespace

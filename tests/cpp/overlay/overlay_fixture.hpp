@@ -46,12 +46,15 @@ protected:
         return out;
     }
 
+    static std::string line_of(const sim::Op& op) {
+        return sim::op_kind_name(op.kind) + " " + op.target + (op.detail.empty() ? "" : " " + op.detail);
+    }
     // Operations of these kinds, as "kind target detail", in order.
-    static std::vector<std::string> ops_of_kinds(std::initializer_list<std::string> kinds) {
+    static std::vector<std::string> ops_of_kinds(std::initializer_list<sim::OpKind> kinds) {
         std::vector<std::string> out;
         for (auto& op : sim::ops())
-            for (auto& k : kinds)
-                if (op.kind == k) out.push_back(op.kind + " " + op.target + (op.detail.empty() ? "" : " " + op.detail));
+            for (auto k : kinds)
+                if (op.kind == k) out.push_back(line_of(op));
         return out;
     }
 

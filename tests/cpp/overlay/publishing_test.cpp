@@ -12,6 +12,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 struct Publishing : vdr::testing::OverlayTest {
     vdr::platform::Window build(const std::string& label, vdr::platform::PageLoadHandler on_load = {}) {
@@ -32,13 +33,13 @@ TEST_F(Publishing, PublishingEmitsToTheWindowThenEvaluatesTheScript) {
     sim::clear_ops();
     const Json status = {{"visible", true}, {"message", "x"}};
     publish_to_overlay(sim::app(), w, kMoxToastWindow, status);
-    EXPECT_EQ(ops_of_kinds({"emit", "eval"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit, OpKind::Eval}),
               (std::vector<std::string>{"emit vdr-mox-toast vdr-mox-toast " + status.dump(),
                                         "eval vdr-mox-toast " + *publish_script("__vdrMoxToastLast",
                                                                                 "__vdrApplyMoxToast", status)}));
     sim::clear_ops();
     publish_overlay_state(w, "__vdrMoxToastLast", "__vdrApplyMoxToast", Json{{"bad", std::string("\xc0")}});
-    EXPECT_TRUE(sim::ops_of("eval").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Eval).empty());
 }
 
 TEST_F(Publishing, TheReplayHandlerRunsOnFinishedLoadsOnly) {
@@ -47,9 +48,9 @@ TEST_F(Publishing, TheReplayHandlerRunsOnFinishedLoadsOnly) {
     sim::pump();
     sim::clear_ops();
     handler(sim::app(), w, vdr::platform::PageLoadPhase::Started, "vdr://app/afk-banner.html");
-    EXPECT_TRUE(sim::ops_of("eval").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Eval).empty());
     handler(sim::app(), w, vdr::platform::PageLoadPhase::Finished, "vdr://app/afk-banner.html");
-    EXPECT_EQ(ops_of_kinds({"eval"}),
+    EXPECT_EQ(ops_of_kinds({OpKind::Eval}),
               (std::vector<std::string>{"eval vdr-afk-banner " + replay_script("__vdrAfkBannerLast",
                                                                                "__vdrApplyAfkBanner")}));
 }

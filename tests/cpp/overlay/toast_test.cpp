@@ -15,6 +15,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 struct MoxToast : vdr::testing::OverlayTest {
     void SetUp() override {
@@ -23,7 +24,7 @@ struct MoxToast : vdr::testing::OverlayTest {
     }
     void publish(const Json& status) { ASSERT_TRUE(vdr_mox_toast_publish(sim::app(), status).ok()); }
     bool toast_exists() { return vdr::platform::get_window(sim::app(), kMoxToastWindow.label).has_value(); }
-    std::vector<std::uint64_t> times_of(const std::string& kind) {
+    std::vector<std::uint64_t> times_of(OpKind kind) {
         std::vector<std::uint64_t> out;
         for (auto& op : sim::ops_of(kind))
             if (op.target == kMoxToastWindow.label || op.target == kMoxToastWindow.title) out.push_back(op.at_ms - t0);
@@ -74,16 +75,16 @@ TEST_F(MoxToast, AVisibleStatusBuildsTheClickThroughWindowAt40MsAndPlacesItThree
     EXPECT_FALSE(toast_exists());
     sim::advance(1000);
 
-    EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
-    EXPECT_EQ(sim::ops_of("build").at(0).detail, "mox-toast.html");
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 80, 160, 320}));
-    for (const auto& op : sim::ops_of("native_place")) EXPECT_EQ(op.detail, "1484,16 420x120");
-    EXPECT_EQ(ops_of_kinds({"emit"}).at(0), "emit vdr-mox-toast vdr-mox-toast " + status.dump());
-    auto evals = ops_of_kinds({"eval"});
+    EXPECT_EQ(times_of(OpKind::Build), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(sim::ops_of(OpKind::Build).at(0).detail, "mox-toast.html");
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 80, 160, 320}));
+    for (const auto& op : sim::ops_of(OpKind::NativePlace)) EXPECT_EQ(op.detail, "1484,16 420x120");
+    EXPECT_EQ(ops_of_kinds({OpKind::Emit}).at(0), "emit vdr-mox-toast vdr-mox-toast " + status.dump());
+    auto evals = ops_of_kinds({OpKind::Eval});
     EXPECT_TRUE(std::any_of(evals.begin(), evals.end(), [&](const std::string& e) {
         return e == "eval vdr-mox-toast " + *publish_script("__vdrMoxToastLast", "__vdrApplyMoxToast", status);
     }));
-    auto ignores = ops_of_kinds({"ignore_cursor"});
+    auto ignores = ops_of_kinds({OpKind::IgnoreCursor});
     EXPECT_FALSE(ignores.empty());
     for (const auto& op : ignores) EXPECT_EQ(op, "ignore_cursor vdr-mox-toast true");
     EXPECT_TRUE(fake()->visible);
@@ -96,9 +97,9 @@ TEST_F(MoxToast, ALaterShowReusesTheWindowAndPublishesTheNewerStatus) {
     publish({{"visible", true}, {"message", "one"}});
     publish({{"visible", true}, {"message", "two"}});
     sim::advance(1000);
-    EXPECT_EQ(times_of("build").size(), 1u);
-    EXPECT_EQ(times_of("native_place").size(), 8u);
-    const auto emits = ops_of_kinds({"emit"});
+    EXPECT_EQ(times_of(OpKind::Build).size(), 1u);
+    EXPECT_EQ(times_of(OpKind::NativePlace).size(), 8u);
+    const auto emits = ops_of_kinds({OpKind::Emit});
     ASSERT_EQ(emits.size(), 2u);
     EXPECT_NE(emits[1].find("\"two\""), std::string::npos);
 }
@@ -121,7 +122,7 @@ TEST_F(MoxToast, AHiddenStatusReachesThePageThenHidesTheWindow) {
     const Json hidden = {{"visible", false}};
     publish(hidden);
     sim::advance(1000);
-    const auto seen = ops_of_kinds({"emit", "eval", "native_hide", "hide"});
+    const auto seen = ops_of_kinds({OpKind::Emit, OpKind::Eval, OpKind::NativeHide, OpKind::Hide});
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], "emit vdr-mox-toast vdr-mox-toast " + hidden.dump());
     EXPECT_EQ(seen[1].rfind("eval vdr-mox-toast", 0), 0u);
@@ -145,7 +146,7 @@ TEST_F(MoxToast, AHideRightAfterAShowStaysHidden) {
     ASSERT_TRUE(toast_exists());
     publish({{"visible", false}});
     sim::advance(1000);
-    EXPECT_EQ(times_of("native_place").size(), 1u);  // only the one before the hide
+    EXPECT_EQ(times_of(OpKind::NativePlace).size(), 1u);  // only the one before the hide
     EXPECT_FALSE(fake()->visible);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 using namespace vdr::overlay;
 using vdr::testing::read_file;
 
@@ -62,10 +63,10 @@ TEST_F(TrackedCards, SetStoresWritesAndBroadcastsTheTextUnparsed) {
     EXPECT_EQ(read_file(file()), text);
     vdr::platform::Json payload = text;
     std::string expected = "vdr-crafting-tracked-data " + payload.dump();
-    ASSERT_EQ(sim::ops_of("emit_all").size(), 1u);
-    EXPECT_EQ(sim::ops_of("emit_all")[0].detail, expected);
+    ASSERT_EQ(sim::ops_of(OpKind::EmitAll).size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::EmitAll)[0].detail, expected);
     // only the windows that exist receive the per-window copies
-    auto emits = sim::ops_of("emit");
+    auto emits = sim::ops_of(OpKind::Emit);
     ASSERT_EQ(emits.size(), 1u);
     EXPECT_EQ(emits[0].target, "vdr-ops-hud");
     EXPECT_EQ(emits[0].detail, expected);

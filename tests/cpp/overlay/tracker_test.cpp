@@ -21,6 +21,7 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 
 const std::string kShellOn =
     "(function(){var s=document.getElementById('shell');if(s){s.style.display='flex';s.classList.add('on');}})();";
@@ -38,7 +39,7 @@ struct Tracker : vdr::testing::OverlayTest {
     }
     App& app() { return sim::app(); }
     void publish(const Json& status) { ASSERT_TRUE(vdr_crafting_tracked_publish(app(), status).ok()); }
-    std::vector<std::uint64_t> times_of(const std::string& kind) {
+    std::vector<std::uint64_t> times_of(OpKind kind) {
         std::vector<std::uint64_t> out;
         for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
         return out;
@@ -50,7 +51,7 @@ struct Tracker : vdr::testing::OverlayTest {
     }
     // The status as the page received it by event.
     Json forwarded() {
-        for (auto& op : sim::ops_of("emit"))
+        for (auto& op : sim::ops_of(OpKind::Emit))
             if (op.target == kTrackerWindow.label && op.detail.rfind("vdr-crafting-tracked {", 0) == 0)
                 return Json::parse(op.detail.substr(op.detail.find(' ') + 1));
         return nullptr;
@@ -86,10 +87,10 @@ TEST_F(Tracker, SizeAndPlaceFollowScaleAnchorAndScreen) {
         sim::clear_ops();
         publish(shown(c.extra));
         sim::advance(40);
-        ASSERT_FALSE(sim::ops_of("size").empty());
-        EXPECT_EQ(sim::ops_of("size").back().detail, c.logical);
-        ASSERT_FALSE(sim::ops_of("native_place").empty());
-        EXPECT_EQ(sim::ops_of("native_place").back().detail, c.placed);
+        ASSERT_FALSE(sim::ops_of(OpKind::Size).empty());
+        EXPECT_EQ(sim::ops_of(OpKind::Size).back().detail, c.logical);
+        ASSERT_FALSE(sim::ops_of(OpKind::NativePlace).empty());
+        EXPECT_EQ(sim::ops_of(OpKind::NativePlace).back().detail, c.placed);
         sim::advance(1000);
     }
 }
@@ -126,20 +127,21 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
     publish(shown());
     EXPECT_TRUE(CRAFTING_TRACKED_VISIBLE.load());
     sim::advance(39);
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     sim::advance(1000);
-    EXPECT_EQ(times_of("build"), (std::vector<std::uint64_t>{40}));
-    EXPECT_EQ(sim::ops_of("build")[0].target, "vdr-ops-crafting-tracked");
-    EXPECT_EQ(sim::ops_of("build")[0].detail, "crafting-tracked.html");
-    EXPECT_EQ(times_of("native_place"), (std::vector<std::uint64_t>{40, 80, 160, 320}));
-    for (auto& op : sim::ops_of("native_place")) EXPECT_EQ(op.target, "Crafting Tracked");
+    EXPECT_EQ(times_of(OpKind::Build), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(sim::ops_of(OpKind::Build)[0].target, "vdr-ops-crafting-tracked");
+    EXPECT_EQ(sim::ops_of(OpKind::Build)[0].detail, "crafting-tracked.html");
+    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 80, 160, 320}));
+    for (auto& op : sim::ops_of(OpKind::NativePlace)) EXPECT_EQ(op.target, "Crafting Tracked");
 
     // The order of the hand-over: the window steps and the mouse; the event, the
     // publish script and the shell reach the page once it has loaded, in the
     // order they were sent; the native steps between them aside.
     std::vector<std::string> steps;
     for (auto& op : sim::ops())
-        if (op.at_ms - t0 == 40 && op.kind.rfind("native_", 0) != 0) steps.push_back(op.kind + " " + op.detail);
+        if (op.at_ms - t0 == 40 && !sim::op_kind_name(op.kind).starts_with("native_"))
+            steps.push_back(sim::op_kind_name(op.kind) + " " + op.detail);
     const std::vector<std::string> want = {
         "build crafting-tracked.html",
         "ignore_cursor false",
@@ -169,8 +171,8 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
     // The page's load replays the stored status.
     sim::clear_ops();
     sim::finish_load(std::string(kTrackerWindow.label), "vdr://app/crafting-tracked.html");
-    ASSERT_EQ(sim::ops_of("eval").size(), 1u);
-    EXPECT_EQ(sim::ops_of("eval")[0].detail, replay_script(kTrackerWindow.last, kTrackerWindow.apply));
+    ASSERT_EQ(sim::ops_of(OpKind::Eval).size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Eval)[0].detail, replay_script(kTrackerWindow.last, kTrackerWindow.apply));
 }
 
 TEST_F(Tracker, AHidePublishHidesTheWindowLetsClicksThroughAndSendsNothing) {
@@ -184,19 +186,20 @@ TEST_F(Tracker, AHidePublishHidesTheWindowLetsClicksThroughAndSendsNothing) {
         EXPECT_FALSE(CRAFTING_TRACKED_VISIBLE.load()) << hidden;
     }
     sim::advance(1000);
-    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "ignore_cursor"}).at(0), "native_hide Crafting Tracked");
-    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "ignore_cursor"}).at(1), "hide vdr-ops-crafting-tracked");
-    EXPECT_EQ(ops_of_kinds({"native_hide", "hide", "ignore_cursor"}).at(2), "ignore_cursor vdr-ops-crafting-tracked true");
-    EXPECT_TRUE(sim::ops_of("close").empty());
-    EXPECT_TRUE(sim::ops_of("emit").empty());
-    EXPECT_TRUE(sim::ops_of("eval").empty());
-    EXPECT_TRUE(sim::ops_of("native_place").empty());
+    const auto hiding = ops_of_kinds({OpKind::NativeHide, OpKind::Hide, OpKind::IgnoreCursor});
+    EXPECT_EQ(hiding.at(0), "native_hide Crafting Tracked");
+    EXPECT_EQ(hiding.at(1), "hide vdr-ops-crafting-tracked");
+    EXPECT_EQ(hiding.at(2), "ignore_cursor vdr-ops-crafting-tracked true");
+    EXPECT_TRUE(sim::ops_of(OpKind::Close).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Eval).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());
     EXPECT_FALSE(fake()->visible);
 
     // The next visible publish shows the same window again.
     publish(shown());
     sim::advance(1000);
-    EXPECT_TRUE(sim::ops_of("build").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     EXPECT_TRUE(fake()->visible);
 }
 
@@ -217,8 +220,8 @@ TEST_F(Tracker, AHideAfterAShowWinsOverItsPendingSteps) {
         sim::advance(c.hide_at);
         publish(Json{{"visible", false}});
         sim::advance(2000);
-        EXPECT_EQ(sim::ops_of("native_place").size(), c.places);
-        EXPECT_EQ(sim::ops_of("build").size(), c.built ? 1u : 0u);
+        EXPECT_EQ(sim::ops_of(OpKind::NativePlace).size(), c.places);
+        EXPECT_EQ(sim::ops_of(OpKind::Build).size(), c.built ? 1u : 0u);
         if (c.built) {
             EXPECT_FALSE(fake()->visible);
         }
@@ -231,7 +234,7 @@ TEST_F(Tracker, ALaterShowKeepsTheEarlierShowsSteps) {
     publish(shown({{"position", "lower-left"}}));
     sim::advance(1000);
     std::vector<std::string> places;
-    for (auto& op : sim::ops_of("native_place")) places.push_back(op.detail);
+    for (auto& op : sim::ops_of(OpKind::NativePlace)) places.push_back(op.detail);
     EXPECT_EQ(std::count(places.begin(), places.end(), "16,16 340x560"), 4);
     EXPECT_EQ(std::count(places.begin(), places.end(), "16,504 340x560"), 4);
     EXPECT_EQ(places.back(), "16,504 340x560");
@@ -244,7 +247,7 @@ TEST_F(Tracker, TheLayoutSlotIsStoredClampedAndPlacesTheTracker) {
     publish(shown({{"position", "top-left"}}));
     sim::advance(40);
     // 92 % of 1920 is past the right edge for 340 pixels: kept on screen.
-    EXPECT_EQ(sim::ops_of("native_place").at(0).detail, "1580,0 340x560");
+    EXPECT_EQ(sim::ops_of(OpKind::NativePlace).at(0).detail, "1580,0 340x560");
 }
 
 TEST_F(Tracker, AFailedBuildLogsOnceAndGivesUpAfterTheWait) {
@@ -261,7 +264,7 @@ TEST_F(Tracker, AFailedBuildLogsOnceAndGivesUpAfterTheWait) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "crafting_tracked_publish: missing after wait"), 1);
     sim::advance(20000);
     EXPECT_EQ(log_lines(), lines);
-    EXPECT_TRUE(sim::ops_of("native_place").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());
 }
 
 TEST(TrackerScale, FiniteFactorsAboveZeroAreClampedAndTheRestGiveOne) {
@@ -285,12 +288,12 @@ TEST(TrackerForcedOpen, TheStartSwitchPublishesTheTrackerAfter4500Ms) {
     sim::advance(4539);
     EXPECT_FALSE(vdr::platform::get_window(sim::app(), kTrackerWindow.label));
     sim::advance(1000);
-    auto builds = sim::ops_of("build");
+    auto builds = sim::ops_of(OpKind::Build);
     auto it = std::find_if(builds.begin(), builds.end(), [](auto& op) { return op.target == kTrackerWindow.label; });
     ASSERT_NE(it, builds.end());
     EXPECT_EQ(it->at_ms - t0, 4540u);
     // The recipe window opens at the same moment; the tracker's own placement.
-    auto places = sim::ops_of("native_place");
+    auto places = sim::ops_of(OpKind::NativePlace);
     auto place = std::find_if(places.begin(), places.end(), [](auto& op) { return op.target == kTrackerWindow.title; });
     ASSERT_NE(place, places.end());
     EXPECT_EQ(place->detail, "1564,504 340x560");

@@ -11,6 +11,7 @@
 #include "platform/threads.hpp"
 
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 namespace p = vdr::platform;
 using p::AnswerJson;
 using p::Json;
@@ -112,7 +113,7 @@ TEST_F(PageCalls, EachCallIsAnsweredOnceWhateverItsHandlerDoes) {
         if (c.ok) EXPECT_EQ(got.value, c.value) << c.message;
         else EXPECT_EQ(got.error, c.error) << c.message;
     }
-    EXPECT_EQ(sim::ops_of("open_url").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::OpenUrl).size(), 1u);
 }
 
 TEST_F(PageCalls, EventsGoToEveryWindowOrToTheOneNamed) {
@@ -123,7 +124,8 @@ TEST_F(PageCalls, EventsGoToEveryWindowOrToTheOneNamed) {
     EXPECT_TRUE(post(R"({"kind":"emit","event":"bare"})").ok);
     std::vector<std::string> seen;
     for (const auto& op : sim::ops())
-        if (op.kind == "emit" || op.kind == "emit_all") seen.push_back(op.kind + " " + op.target + " " + op.detail);
+        if (op.kind == OpKind::Emit || op.kind == OpKind::EmitAll)
+            seen.push_back(sim::op_kind_name(op.kind) + " " + op.target + " " + op.detail);
     EXPECT_EQ(seen, (std::vector<std::string>{"emit_all * ping {\"n\":1}", "emit other direct \"to you\"",
                                               "emit_all * bare null"}));
 }
@@ -155,8 +157,8 @@ TEST_F(PageCalls, OnlyGrantedWindowsOnTheAppOriginAreServed) {
             EXPECT_EQ(call->error, error) << c.label << " " << c.url.value_or("");
         }
     }
-    EXPECT_TRUE(sim::ops_of("emit_all").empty());
-    EXPECT_TRUE(sim::ops_of("open_url").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::EmitAll).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::OpenUrl).empty());
 }
 
 TEST_F(PageCalls, DeepNestingIsRefusedWholeAndTheLimitItselfPasses) {
@@ -183,7 +185,7 @@ TEST_F(PageCalls, DeepNestingIsRefusedWholeAndTheLimitItselfPasses) {
         EXPECT_FALSE(got.ok);
         EXPECT_EQ(got.error, refusal);
     }
-    EXPECT_TRUE(sim::ops_of("emit_all").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::EmitAll).empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 namespace p = vdr::platform;
 using p::AnswerJson;
 using p::Json;
@@ -71,7 +72,7 @@ TEST_F(Secrets, OnlyTheControlPanelOnItsOwnOriginMayCall) {
         EXPECT_FALSE(answer.ok) << c.label;
         EXPECT_EQ(answer.error, c.error) << c.label;
     }
-    EXPECT_TRUE(sim::ops_of("secret_lookup").empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::SecretLookup).empty());
     EXPECT_EQ(get("mox.secretKey"), AnswerJson(nullptr));
 }
 

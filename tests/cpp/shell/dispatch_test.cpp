@@ -12,6 +12,7 @@
 #include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 using vdr::platform::Json;
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(Dispatch, EveryCommandRefusesDeeplyNestedArgumentsBeforeItsBodyRuns) {
         EXPECT_EQ(c->error, "page call refused: nested deeper than 32 levels") << name;
     }
     sim::advance(5000);
-    for (const char* kind : {"build", "eval", "emit", "emit_all", "native_place"})
+    for (auto kind : {OpKind::Build, OpKind::Eval, OpKind::Emit, OpKind::EmitAll, OpKind::NativePlace})
         EXPECT_TRUE(sim::ops_of(kind).empty()) << kind;
 }
 

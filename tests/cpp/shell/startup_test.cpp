@@ -10,6 +10,7 @@
 #include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;
+using vdr::sim::OpKind;
 using vdr::testing::ScopedEnv;
 
 namespace {
@@ -67,14 +68,14 @@ TEST_F(Startup, SetupBuildsMainBroadcastsTrackedCardsAndTheTray) {
     vdr::overlay::HUD_CREATE_IN_FLIGHT.store(true);
     vdr::overlay::HUD_VISIBLE.store(true);
     start();
-    auto builds = sim::ops_of("build");
+    auto builds = sim::ops_of(OpKind::Build);
     ASSERT_EQ(builds.size(), 1u);
     EXPECT_EQ(builds[0].target, "main");
     EXPECT_EQ(builds[0].detail, "index.html");
-    auto all = sim::ops_of("emit_all");
+    auto all = sim::ops_of(OpKind::EmitAll);
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all[0].detail, "vdr-crafting-tracked-data \"[]\"");
-    auto tray = sim::ops_of("tray");
+    auto tray = sim::ops_of(OpKind::Tray);
     ASSERT_EQ(tray.size(), 1u);
     EXPECT_EQ(tray[0].target, "Voidreach Divirura");
     EXPECT_EQ(tray[0].detail, "show=Show Voidreach Divirura,quit=Quit");
@@ -94,12 +95,13 @@ TEST_F(Startup, ACloseRequestOnMainHidesItAndTheTrayBringsItBack) {
     start();
     EXPECT_FALSE(sim::request_close("main"));
     sim::pump();
-    ASSERT_EQ(sim::ops_of("hide").size(), 1u);
+    ASSERT_EQ(sim::ops_of(OpKind::Hide).size(), 1u);
     sim::clear_ops();
     vdr::shell::tray_menu_event_handler(sim::app(), "show");
     sim::pump();
     std::vector<std::string> kinds;
-    for (auto& op : sim::ops()) kinds.push_back(op.kind + (op.detail.empty() ? "" : ":" + op.detail));
+    for (auto& op : sim::ops())
+        kinds.push_back(sim::op_kind_name(op.kind) + (op.detail.empty() ? "" : ":" + op.detail));
     EXPECT_EQ(kinds, (std::vector<std::string>{"always_on_top:false", "unminimize", "show", "focus"}));
 }
 
@@ -107,8 +109,8 @@ TEST_F(Startup, WithoutATrayHostACloseRequestMinimisesMain) {
     start(false);
     EXPECT_FALSE(sim::request_close("main"));
     sim::pump();
-    EXPECT_EQ(sim::ops_of("minimize").size(), 1u);
-    EXPECT_TRUE(sim::ops_of("hide").empty());
+    EXPECT_EQ(sim::ops_of(OpKind::Minimize).size(), 1u);
+    EXPECT_TRUE(sim::ops_of(OpKind::Hide).empty());
 }
 
 // The icon comes and goes with the host; a close hides "main" only while the
@@ -119,15 +121,15 @@ TEST_F(Startup, ACloseHidesMainOnlyWhileOurIconIsOnAHost) {
         const char* what;
         std::optional<bool> host;  // the host starts or stops before the close
         bool pump_first;           // the main loop runs between the two
-        const char* close_does;
+        OpKind close_does;
         size_t icons_built;  // by the end of the step
     };
     const Step steps[] = {
-        {"no host yet", std::nullopt, true, "minimize", 0},
-        {"a host starts, not yet answered", true, false, "minimize", 1},
-        {"the host has answered", std::nullopt, true, "hide", 1},
-        {"the host has gone", false, true, "minimize", 1},
-        {"a host is back", true, true, "hide", 1},
+        {"no host yet", std::nullopt, true, OpKind::Minimize, 0},
+        {"a host starts, not yet answered", true, false, OpKind::Minimize, 1},
+        {"the host has answered", std::nullopt, true, OpKind::Hide, 1},
+        {"the host has gone", false, true, OpKind::Minimize, 1},
+        {"a host is back", true, true, OpKind::Hide, 1},
     };
     size_t built = 0;
     for (const Step& step : steps) {
@@ -137,12 +139,12 @@ TEST_F(Startup, ACloseHidesMainOnlyWhileOurIconIsOnAHost) {
         if (step.pump_first) sim::pump();
         EXPECT_FALSE(sim::request_close("main"));
         sim::pump();
-        built += sim::ops_of("tray").size();
+        built += sim::ops_of(OpKind::Tray).size();
         EXPECT_EQ(built, step.icons_built);  // built once; a later host shows the same icon
-        std::vector<std::string> kinds;
+        std::vector<OpKind> kinds;
         for (auto& op : sim::ops())
-            if (op.kind != "tray") kinds.push_back(op.kind);
-        EXPECT_EQ(kinds, std::vector<std::string>{step.close_does});
+            if (op.kind != OpKind::Tray) kinds.push_back(op.kind);
+        EXPECT_EQ(kinds, std::vector<OpKind>{step.close_does});
     }
 }
 
@@ -161,7 +163,7 @@ TEST_F(Startup, OnlyALeftReleaseOnTheIconShowsMain) {
             }
     vdr::shell::tray_menu_event_handler(sim::app(), "Quit");  // ids are case-sensitive
     sim::pump();
-    EXPECT_EQ(sim::ops_of("show").size(), 1u);
+    EXPECT_EQ(sim::ops_of(OpKind::Show).size(), 1u);
     EXPECT_FALSE(sim::exit_code());
 }
 
@@ -174,7 +176,7 @@ TEST_F(Startup, QuitExitsWithZeroAfterTheCleanUpRanTwice) {
     EXPECT_EQ(sim::exit_code(), 0);
     EXPECT_FALSE(vdr::overlay::HUD_VISIBLE.load());
     int force_off = 0;
-    for (auto& op : sim::ops_of("emit_all")) force_off += op.detail == "vdr-afk-force-off {}";
+    for (auto& op : sim::ops_of(OpKind::EmitAll)) force_off += op.detail == "vdr-afk-force-off {}";
     EXPECT_EQ(force_off, 2);
 }
 
