@@ -28,9 +28,10 @@ def click(d, x, y):
 
 
 def bluish(rgb):
-    """The deck plans' blue lines and boxes."""
+    """The deck plans' blue lines and boxes; not the hangar tab's green lights,
+    whose blue also stands well above their red."""
     r, g, b = rgb
-    return b > 90 and b > r + 40
+    return b > 90 and b > r + 40 and b >= g
 
 
 def first_thumbnail(picture, below):
@@ -57,6 +58,13 @@ def shows_the_ring(picture):
     gold = sum(1 for y in range(picture.height) for x in range(0, picture.width, 2)
                if near(picture.at(x, y), (0xd4, 0xaf, 0x37), 50))
     return gold > 100
+
+
+def shows_a_picture(picture):
+    """A zone picture drawn inside the compass: its lines and labels, in a band clear
+    of the title and the zoom label, where the empty view is a near-black gradient."""
+    ink = sum(1 for y in range(110, 270, 2) for x in range(60, 320, 2) if max(picture.at(x, y)) > 60)
+    return ink > 100
 
 
 def open_from_thumbnail(d, hud, below, artifacts):
@@ -100,6 +108,11 @@ def case_thumbnail_opens_the_map_and_its_close_hides_it(program, artifacts):
         map_shot = os.path.join(artifacts, "e2e_minimap_open.png")
         d.wait_for(lambda: shows_the_ring(screen_shot(d, map_shot, LEFT, TOP, SIDE, SIDE)),
                    what=f"the map page painted ({map_shot})")
+        # The ring comes at once, the picture only once the web view has decoded it:
+        # some 12 million pixels, seconds on a busy machine.
+        picture_shot = os.path.join(artifacts, "e2e_minimap_picture.png")
+        d.wait_for(lambda: shows_a_picture(screen_shot(d, picture_shot, LEFT, TOP, SIDE, SIDE)), timeout=60.0,
+                   what=f"the zone picture drawn in the map ({picture_shot})")
 
         # Close: the last of the round buttons at the window's lower right corner.
         click(d, LEFT + SIDE - 18, TOP + SIDE - 18)
