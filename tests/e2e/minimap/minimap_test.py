@@ -5,7 +5,6 @@ it, and the next thumbnail shows the same window again.
 
 usage: minimap_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -47,10 +46,7 @@ def first_thumbnail(picture, below):
 
 
 def screen_shot(d, path, x, y, width, height):
-    """What the user sees in that rectangle of the screen, kept at path."""
-    subprocess.run(["import", "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "png:" + path],
-                   env=d.env, check=True, capture_output=True, timeout=30)
-    return Picture(path)
+    return Picture(d.screen_shot(path, x, y, width, height))
 
 
 def shows_the_ring(picture):
