@@ -3,12 +3,16 @@
 // overlays on screen to them at once; and it reads the screen as the placement
 // rules see it.
 #include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/minimap/minimap.hpp"
 #include "lib/overlay/screen_model.hpp"
 #include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/tracker.hpp"
+#include "lib/overlay/tracker/window.hpp"
 
 namespace vdr::overlay {
 
@@ -34,6 +38,18 @@ void replace_overlays(App& app) {
             const HudPlacementValue p = hud_placement();
             show_hud_shell_and_place(*hud, p.anchor, p.compact, p.scale);
         }
+    }
+    // The tracker's size follows its own statuses; here it is taken at 1.0 until the
+    // next tracker publish sizes it again.
+    if (CRAFTING_TRACKED_VISIBLE.load()) {
+        if (auto tracker = platform::get_window(app, kTrackerWindow.label))
+            place_crafting_tracked_window(*tracker, "lower-right", 1.0);
+    }
+    // The recipe window has no wanted flag: only one on screen now moves, so a hidden
+    // one is never brought up by a layout change.
+    if (auto recipe = platform::get_window(app, kRecipeWindow.label)) {
+        const auto visible = platform::window_is_visible(*recipe);
+        if (visible && visible.value()) place_crafting_window(*recipe);
     }
     if (MAP_VISIBLE.load()) {
         if (auto map = platform::get_window(app, kMiniMapWindow.label)) {

@@ -3,6 +3,8 @@
 // screen as the placement rules see it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lib/overlay/commands.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "overlay_fixture.hpp"
@@ -118,6 +120,39 @@ TEST_F(LayoutCommands, ApplyMovesTheHudAndTheMapOnScreenToTheirSlotsAtOnce) {
     EXPECT_EQ(std::vector<std::string>(map_ops.end() - 3, map_ops.end()),
               (std::vector<std::string>{"size vdr-ops-map [380.0,380.0]", "position vdr-ops-map 38,626",
                                         "show vdr-ops-map"}));
+}
+
+TEST_F(LayoutCommands, ApplyMovesTheTrackerAtScaleOneAndTheRecipeWindowOnlyWhileTheyAreOnScreen) {
+    struct Case { const char* name; bool tracker_shown; bool recipe_shown; std::vector<std::string> placed; };
+    const std::string hud = "native_place Ops HUD 960,340 600x740";
+    const std::string tracker = "native_place Crafting Tracked 192,108 340x560";
+    const std::string recipe = "native_place Crafting Recipes 96,54 1280x900";
+    const std::string map = "native_place Ops Map 38,626 380x380";
+    const Case cases[] = {
+        {"both shown", true, true, {hud, tracker, recipe, map}},
+        {"the tracker hidden", false, true, {hud, recipe, map}},
+        {"the recipe window hidden", true, false, {hud, tracker, map}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both built and shown first, so a hidden one exists when the layout comes.
+        ASSERT_TRUE(vdr_crafting_tracked_publish(app(), {{"visible", true}, {"scale", 1.5}}).ok());
+        ASSERT_TRUE(vdr_crafting_open(app(), Json::object()).ok());
+        show_hud_and_map();
+        if (!c.tracker_shown) ASSERT_TRUE(vdr_crafting_tracked_publish(app(), {{"visible", false}}).ok());
+        if (!c.recipe_shown) ASSERT_TRUE(vdr_crafting_close(app()).ok());
+        sim::advance(1000);
+        sim::clear_ops();
+        set({{"hud", {{"xPct", 50}, {"yPct", 50}}}, {"tracker", {{"xPct", 10}, {"yPct", 10}}},
+             {"crafting", {{"xPct", 5}, {"yPct", 5}}}, {"minimap", {{"xPct", 2}, {"yPct", 58}}}},
+            true, true);
+        EXPECT_EQ(ops_of_kinds({"native_place"}), c.placed);
+        // Re-placing never brings a hidden window up.
+        const auto shows = ops_of_kinds({"show"});
+        EXPECT_EQ(std::count(shows.begin(), shows.end(), "show vdr-ops-crafting-tracked"), c.tracker_shown ? 1 : 0);
+        EXPECT_EQ(std::count(shows.begin(), shows.end(), "show vdr-ops-crafting"), 0);
+        set(Json::object(), std::nullopt, false);
+    }
 }
 
 TEST_F(LayoutCommands, OverlaysNotOnScreenOrNotAskedToMoveStayWhereTheyAre) {

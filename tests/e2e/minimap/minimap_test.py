@@ -5,7 +5,6 @@ it, and the next thumbnail shows the same window again.
 
 usage: minimap_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -28,9 +27,10 @@ def click(d, x, y):
 
 
 def bluish(rgb):
-    """The deck plans' blue lines and boxes."""
+    """The deck plans' blue lines and boxes; not the hangar tab's green lights,
+    whose blue also stands well above their red."""
     r, g, b = rgb
-    return b > 90 and b > r + 40
+    return b > 90 and b > r + 40 and b >= g
 
 
 def first_thumbnail(picture, below):
@@ -46,10 +46,7 @@ def first_thumbnail(picture, below):
 
 
 def screen_shot(d, path, x, y, width, height):
-    """What the user sees in that rectangle of the screen, kept at path."""
-    subprocess.run(["import", "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "png:" + path],
-                   env=d.env, check=True, capture_output=True, timeout=30)
-    return Picture(path)
+    return Picture(d.screen_shot(path, x, y, width, height))
 
 
 def shows_the_ring(picture):
@@ -57,6 +54,13 @@ def shows_the_ring(picture):
     gold = sum(1 for y in range(picture.height) for x in range(0, picture.width, 2)
                if near(picture.at(x, y), (0xd4, 0xaf, 0x37), 50))
     return gold > 100
+
+
+def shows_a_picture(picture):
+    """A zone picture drawn inside the compass: its lines and labels, in a band clear
+    of the title and the zoom label, where the empty view is a near-black gradient."""
+    ink = sum(1 for y in range(110, 270, 2) for x in range(60, 320, 2) if max(picture.at(x, y)) > 60)
+    return ink > 100
 
 
 def open_from_thumbnail(d, hud, below, artifacts):
@@ -100,6 +104,11 @@ def case_thumbnail_opens_the_map_and_its_close_hides_it(program, artifacts):
         map_shot = os.path.join(artifacts, "e2e_minimap_open.png")
         d.wait_for(lambda: shows_the_ring(screen_shot(d, map_shot, LEFT, TOP, SIDE, SIDE)),
                    what=f"the map page painted ({map_shot})")
+        # The ring comes at once, the picture only once the web view has decoded it:
+        # some 12 million pixels, seconds on a busy machine.
+        picture_shot = os.path.join(artifacts, "e2e_minimap_picture.png")
+        d.wait_for(lambda: shows_a_picture(screen_shot(d, picture_shot, LEFT, TOP, SIDE, SIDE)), timeout=60.0,
+                   what=f"the zone picture drawn in the map ({picture_shot})")
 
         # Close: the last of the round buttons at the window's lower right corner.
         click(d, LEFT + SIDE - 18, TOP + SIDE - 18)

@@ -150,6 +150,13 @@ class Desktop:
                     fields[key] = line.split(":", 1)[1].strip()
         return fields
 
+    def screen_shot(self, path, x, y, width, height):
+        """What the user sees in that rectangle of the screen, kept at path: unlike a
+        shot of one window, it shows a transparent window over what lies beneath."""
+        subprocess.run(["import", "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                        "png:" + path], env=self.env, check=True, capture_output=True, timeout=30)
+        return path
+
     def tray_menu(self):
         import json
         return json.loads(self.run(["/usr/bin/python3", os.path.join(HERE, "tray_host.py"), "menu", self.tray_state],
