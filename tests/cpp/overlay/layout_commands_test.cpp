@@ -146,9 +146,9 @@ TEST_F(LayoutCommands, ApplyMovesTheTrackerAtScaleOneAndTheRecipeWindowOnlyWhile
         set({{"hud", {{"xPct", 50}, {"yPct", 50}}}, {"tracker", {{"xPct", 10}, {"yPct", 10}}},
              {"crafting", {{"xPct", 5}, {"yPct", 5}}}, {"minimap", {{"xPct", 2}, {"yPct", 58}}}},
             true, true);
-        EXPECT_EQ(ops_of_kinds({"native_place"}), c.placed);
+        EXPECT_EQ(ops_of_kinds({OpKind::NativePlace}), c.placed);
         // Re-placing never brings a hidden window up.
-        const auto shows = ops_of_kinds({"show"});
+        const auto shows = ops_of_kinds({OpKind::Show});
         EXPECT_EQ(std::count(shows.begin(), shows.end(), "show vdr-ops-crafting-tracked"), c.tracker_shown ? 1 : 0);
         EXPECT_EQ(std::count(shows.begin(), shows.end(), "show vdr-ops-crafting"), 0);
         set(Json::object(), std::nullopt, false);
