@@ -15,17 +15,15 @@ import { bindToolClicks, buildToolsDom, loadTools, paintTools, tickTools } from 
 import { paintUtcClocks } from './utcClock.js';
 import { addPainters, paintVisible } from './view.js';
 
-// How long after the wall clock's second turns the tick runs: timers may fire a
-// little early, and a tick that lands before the turn paints nothing.
-const AFTER_TURN_MS = 5;
+const TICK_MS = 250;
 
 function bind(id, handler) {
   const el = $(id);
   if (el) el.addEventListener('click', handler);
 }
 
-// Once a second, just after the wall clock's second turns, so the displays change
-// with it and the page wakes no more often than it repaints.
+// Four times a second, so the displays change within a quarter second of the wall
+// clock's second; it paints once per second.
 let lastPaintedSec = null;
 function tick() {
   const sec = Math.floor(Date.now() / 1000);
@@ -33,13 +31,6 @@ function tick() {
   lastPaintedSec = sec;
   tickTools();
   paintVisible();
-}
-
-function tickEverySecond() {
-  setTimeout(() => {
-    tick();
-    tickEverySecond();
-  }, 1000 - (Date.now() % 1000) + AFTER_TURN_MS);
 }
 
 addPainters(paintHangar, paintRuin, paintUtcClocks, paintTools);
@@ -86,7 +77,7 @@ if (last && typeof window.__vdrApplyOpsHud === 'function') window.__vdrApplyOpsH
 
 markHudReady(true);
 
-tickEverySecond();
+setInterval(tick, TICK_MS);
 
 listenHud('vdr-ops-hud', (event) => {
   const payload = event && event.payload !== undefined && event.payload !== null ? event.payload : {};
