@@ -1,6 +1,6 @@
-// serve_path on the real table: its largest file (lookup, streaming inflate in
-// 4,096-octet steps, fresh buffer) against BrotliDecoderDecompress into a buffer of
-// the exact size on the same stream; and its largest image, stored as it is, against
+// serve_path on the real table: its largest file (lookup, inflate in one pass into a
+// fresh buffer of the size the table records) against BrotliDecoderDecompress into a
+// buffer of the exact size on the same stream; and its largest image, stored as it is, against
 // the same image as a Brotli stream (the form every file had before images were
 // stored raw); and every file of the table once.
 #include <cstdint>
@@ -101,7 +101,7 @@ void BM_inflate_raw_image_as_brotli(benchmark::State& state) {
     if (file.file == nullptr) return state.SkipWithError("no file stored raw");
     const std::string stream = vdr::embed::brotli_compress(file.file->stored);
     for (auto _ : state) {
-        auto body = vdr::platform::inflate(stream);
+        auto body = vdr::platform::inflate(stream, file.size);
         benchmark::DoNotOptimize(body->data());
     }
     describe(state, file);

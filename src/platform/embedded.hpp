@@ -4,6 +4,7 @@
 // little to be worth inflating on every request (images already compressed).
 // Nothing is read from disk at run time.
 #include <algorithm>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -15,6 +16,9 @@ struct EmbeddedFile {
     std::string_view path;    // place in the build folder: leading "/", forward slashes
     std::string_view stored;  // the octets as stored; identical files share them
     Storage storage = Storage::brotli;
+    // Octets served: known when the table is built, so a stream inflates in one
+    // pass into a buffer of this size and a stream that disagrees is refused.
+    std::size_t size = 0;
 };
 
 struct EmbeddedTable {

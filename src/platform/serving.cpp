@@ -1,6 +1,5 @@
 #include "platform/serving.hpp"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <utility>
@@ -40,31 +39,27 @@ std::optional<ServedFile> serve_key(const EmbeddedTable& table, const std::strin
     const EmbeddedFile* file = find_embedded_file(table, key);
     if (file == nullptr) return std::nullopt;
     std::optional<std::string> body =
-        file->storage == Storage::raw ? std::string(file->stored) : inflate(file->stored);
+        file->storage == Storage::raw ? std::string(file->stored) : inflate(file->stored, file->size);
     if (!body) return std::nullopt;
     return ServedFile{std::string(content_type_of(key)), std::move(*body), key};
 }
 
 }  // namespace
 
-std::optional<std::string> inflate(std::string_view compressed) {
+std::optional<std::string> inflate(std::string_view compressed, std::size_t size) {
     BrotliDecoderState* decoder = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
     if (decoder == nullptr) return std::nullopt;
-    std::array<std::uint8_t, 4096> step;
-    std::string body;
+    std::string body(size, '\0');
     auto next_in = reinterpret_cast<const std::uint8_t*>(compressed.data());
     std::size_t available_in = compressed.size();
-    BrotliDecoderResult result;
-    do {
-        std::uint8_t* next_out = step.data();
-        std::size_t available_out = step.size();
-        result = BrotliDecoderDecompressStream(decoder, &available_in, &next_in, &available_out,
-                                               &next_out, nullptr);
-        body.append(reinterpret_cast<const char*>(step.data()), step.size() - available_out);
-    } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
+    auto next_out = reinterpret_cast<std::uint8_t*>(body.data());
+    std::size_t available_out = size;
+    // The decoder's own one-shot call would take stray octets after the end.
+    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
+        decoder, &available_in, &next_in, &available_out, &next_out, nullptr);
     BrotliDecoderDestroyInstance(decoder);
-    // Needing more input here means the stream was cut short.
-    if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0) return std::nullopt;
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0 || available_out != 0)
+        return std::nullopt;
     return body;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Answers the page requests of the application's own origin from the embedded
 // table. Free of any toolkit, so the web-view backend and the tests share it.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +25,10 @@ struct ServedFile {
 // extension is read from the encoded text).
 std::optional<ServedFile> serve_path(const EmbeddedTable& table, std::string_view request_path);
 
-// The whole file of one stream, inflated in 4,096-octet steps; nullopt when the
-// stream is corrupt, truncated or followed by stray octets.
-std::optional<std::string> inflate(std::string_view compressed);
+// The whole file of one stream, inflated in one pass into a buffer of the given
+// size; nullopt when the stream is corrupt, truncated, followed by stray octets, or
+// inflates to any other size.
+std::optional<std::string> inflate(std::string_view compressed, std::size_t size);
 
 // By the path's ending: ".html" "text/html", ".js" "text/javascript", ".css"
 // "text/css", ".json" "application/json", ".svg" "image/svg+xml", ".png"

@@ -114,9 +114,10 @@ std::string brotli_compress(std::string_view content) {
 
 Table::Stream stored_form(std::string content) {
     std::string compressed = brotli_compress(content);
+    const std::size_t size = content.size();
     // compressed < 0.9 x content, in integers.
-    if (10 * compressed.size() < 9 * content.size()) return {std::move(compressed), false};
-    return {std::move(content), true};
+    if (10 * compressed.size() < 9 * size) return {std::move(compressed), false, size};
+    return {std::move(content), true, size};
 }
 
 Table build_table(std::vector<SourceFile> files) {
@@ -154,9 +155,10 @@ std::string render_source(const Table& table) {
     out += "constexpr EmbeddedFile files[] = {\n";
     for (const Table::Entry& e : table.entries) {
         const std::string stream = "stream_" + std::to_string(e.stream);
-        const char* storage = table.streams[e.stream].raw ? "Storage::raw" : "Storage::brotli";
+        const Table::Stream& s = table.streams[e.stream];
+        const char* storage = s.raw ? "Storage::raw" : "Storage::brotli";
         out += "    {" + view_expr(e.path) + ", std::string_view(" + stream + ", sizeof " + stream +
-               " - 1), " + storage + "},\n";
+               " - 1), " + storage + ", " + std::to_string(s.size) + "},\n";
     }
     out += "};\n\n";
     if (table.script_hashes.empty()) {

@@ -22,6 +22,7 @@ struct Table {
     struct Stream {
         std::string octets;  // a Brotli stream, or the content itself when raw
         bool raw = false;
+        std::size_t size = 0;  // of the content
     };
     std::vector<Entry> entries;    // sorted by path, byte order
     std::vector<Stream> streams;   // one per distinct content

@@ -112,46 +112,54 @@ TEST(ServePath, IdenticalFilesShareOneStreamAndAnswerTheSameBytes) {
               serve_path(table, "/maps/placeholder-cz-overview.svg")->body);
 }
 
-std::string stream_of(std::string_view path) {
-    return std::string(find_embedded_file(embedded_table(), path)->stored);
-}
+const EmbeddedFile& file_of(std::string_view path) { return *find_embedded_file(embedded_table(), path); }
 
-TEST(Inflate, RefusesDamagedStreams) {
-    const std::string good = stream_of("/ops-hud.html");
-    ASSERT_TRUE(inflate(good).has_value());
-    const std::vector<std::pair<std::string, std::string>> damaged = {
-        {"empty", ""},
-        {"cut short", good.substr(0, good.size() - 1)},
-        {"cut in half", good.substr(0, good.size() / 2)},
-        {"stray octets after the end", good + "x"},
-        {"not Brotli", "<!doctype html>"},
+TEST(Inflate, RefusesDamagedStreamsAndStreamsOfAnotherSize) {
+    const EmbeddedFile& hud = file_of("/ops-hud.html");
+    const std::string good(hud.stored);
+    ASSERT_TRUE(inflate(good, hud.size).has_value());
+    const struct {
+        const char* what;
+        std::string stream;
+        std::size_t size;
+    } damaged[] = {
+        {"empty", "", hud.size},
+        {"cut short", good.substr(0, good.size() - 1), hud.size},
+        {"cut in half", good.substr(0, good.size() / 2), hud.size},
+        {"stray octets after the end", good + "x", hud.size},
+        {"not Brotli", "<!doctype html>", hud.size},
+        {"inflates to more than its size", good, hud.size - 1},
+        {"inflates to less than its size", good, hud.size + 1},
+        {"a file for an empty one", good, 0},
     };
-    for (const auto& [what, stream] : damaged) EXPECT_FALSE(inflate(stream).has_value()) << what;
+    for (const auto& c : damaged) EXPECT_FALSE(inflate(c.stream, c.size).has_value()) << c.what;
 }
 
-TEST(Inflate, ReassemblesFilesLongerThanOneStep) {
+TEST(Inflate, ReassemblesLongFilesAndEmptyOnes) {
     std::string content;
     for (unsigned i = 0; content.size() < 5 * 4096 + 17; ++i) content += std::to_string(i * 7919u % 65521u) + ',';
-    EXPECT_EQ(inflate(embed::brotli_compress(content)), content);
-    EXPECT_EQ(inflate(embed::brotli_compress("")), std::string());
+    EXPECT_EQ(inflate(embed::brotli_compress(content), content.size()), content);
+    EXPECT_EQ(inflate(embed::brotli_compress(""), 0), std::string());
 }
 
 // A table built by hand around streams of the fixture table.
 TEST(ServePath, DamagedStreamCountsAsMissingAndAllMissesAreNotFound) {
-    const std::string index = stream_of("/index.html");
-    const std::string hud = stream_of("/ops-hud.html");
-    const std::string cut_hud = hud.substr(0, hud.size() - 1);
+    const EmbeddedFile& index = file_of("/index.html");
+    const EmbeddedFile& hud = file_of("/ops-hud.html");
+    const std::string cut_hud(hud.stored.substr(0, hud.stored.size() - 1));
     const EmbeddedFile files[] = {
-        {"/index.html", index},
-        {"/ops-hud", cut_hud},
-        {"/ops-hud.html", hud},
-        {"/page.html", cut_hud},
+        {"/index.html", index.stored, Storage::brotli, index.size},
+        {"/ops-hud", cut_hud, Storage::brotli, hud.size},
+        {"/ops-hud.html", hud.stored, Storage::brotli, hud.size},
+        // A whole stream whose recorded size is wrong is as damaged as a cut one.
+        {"/page.html", hud.stored, Storage::brotli, hud.size + 1},
     };
     const EmbeddedTable table{files, {}};
     EXPECT_EQ(serve_path(table, "/ops-hud")->resolved_path, "/ops-hud.html");
     EXPECT_EQ(serve_path(table, "/page")->resolved_path, "/index.html");
 
-    const EmbeddedFile without_index[] = {{"/index.html", cut_hud}, {"/ops-hud.html", hud}};
+    const EmbeddedFile without_index[] = {{"/index.html", cut_hud, Storage::brotli, hud.size},
+                                          {"/ops-hud.html", hud.stored, Storage::brotli, hud.size}};
     const EmbeddedTable broken{without_index, {}};
     EXPECT_EQ(serve_path(broken, "/ops-hud")->resolved_path, "/ops-hud.html");
     EXPECT_FALSE(serve_path(broken, "/").has_value());

@@ -75,20 +75,21 @@ TEST(TableBuilder, StoresRawWhatBrotliShrinksByUnderATenth) {
         SCOPED_TRACE(c.what);
         const Table::Stream stored = stored_form(c.content);
         EXPECT_EQ(stored.raw, c.raw);
+        EXPECT_EQ(stored.size, c.content.size());
         if (stored.raw)
             EXPECT_TRUE(stored.octets == c.content);
         else
-            EXPECT_EQ(platform::inflate(stored.octets), c.content);
+            EXPECT_EQ(platform::inflate(stored.octets, stored.size), c.content);
     }
 }
 
-TEST(TableBuilder, WritesEachEntrysStorage) {
+TEST(TableBuilder, WritesEachEntrysStorageAndServedSize) {
     const Table table = build_table({{"/a.webp", noise(512)}, {"/b.txt", std::string(512, 'b')}});
     ASSERT_EQ(table.streams.size(), 2u);
     const std::string source = render_source(table);
-    EXPECT_NE(source.find("\"/a.webp\", 7), std::string_view(stream_0, sizeof stream_0 - 1), Storage::raw}"),
+    EXPECT_NE(source.find("\"/a.webp\", 7), std::string_view(stream_0, sizeof stream_0 - 1), Storage::raw, 512}"),
               std::string::npos) << source;
-    EXPECT_NE(source.find("\"/b.txt\", 6), std::string_view(stream_1, sizeof stream_1 - 1), Storage::brotli}"),
+    EXPECT_NE(source.find("\"/b.txt\", 6), std::string_view(stream_1, sizeof stream_1 - 1), Storage::brotli, 512}"),
               std::string::npos);
 }
 
