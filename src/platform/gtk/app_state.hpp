@@ -42,6 +42,8 @@ struct WindowRecord {
     // The addresses the user last dropped on the view, and when (navigation.cpp).
     std::vector<std::string> dropped_uris;
     gint64 dropped_at_us = 0;
+    // Clicks pass through the window (an empty input shape).
+    bool click_through = false;
 };
 
 struct TaskQueue {

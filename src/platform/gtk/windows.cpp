@@ -57,6 +57,14 @@ Units units_of(const App& app, GtkWindow* window) {
 
 Failure not_found(const std::string& label) { return fail("window " + label + " not found"); }
 
+// GTK never makes a window that cannot be resized smaller than its default size,
+// and sizes it at its natural size, which is at least 200 x 200 while the view
+// asks for nothing: the size request holds it at the size wanted, also below that.
+void hold_fixed_size(GtkWindow* window, int width, int height) {
+    gtk_window_set_default_size(window, width, height);
+    gtk_widget_set_size_request(GTK_WIDGET(window), width, height);
+}
+
 // A window operation: carried out on the main thread on the window that has the
 // label then, and a no-op when there is none.
 template <class Body>
@@ -93,6 +101,29 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     if (auto* still = gtk::same_window(app, label, serial); still && !event.prevent)
         gtk_widget_destroy(GTK_WIDGET(still->window));
     return TRUE;
+}
+
+// An empty input shape lets every click through to what lies below; no shape
+// gives the whole window back.
+void apply_input_shape(GtkWindow* window, bool click_through) {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!native) return;
+    if (click_through) {
+        cairo_region_t* empty = cairo_region_create();
+        gdk_window_input_shape_combine_region(native, empty, 0, 0);
+        cairo_region_destroy(empty);
+    } else {
+        gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
+    }
+}
+
+// A reparenting window manager gives its frame the client's input shape only when
+// told of a change after it took the window on, so a click-through window would
+// catch clicks in its frame; the shape is set again each time the window is mapped.
+gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* record = static_cast<gtk::WindowRecord*>(data);
+    if (record->click_through) apply_input_shape(record->window, true);
+    return FALSE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
@@ -133,7 +164,10 @@ void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppCo
                           const Units& units) {
     gtk_window_set_title(window, o.title.c_str());
     const auto size = o.inner_size.value_or(std::array<double, 2>{kDefaultWidth, kDefaultHeight});
-    gtk_window_set_default_size(window, units.size(size[0]), units.size(size[1]));
+    if (o.resizable)
+        gtk_window_set_default_size(window, units.size(size[0]), units.size(size[1]));
+    else
+        hold_fixed_size(window, units.size(size[0]), units.size(size[1]));
     if (o.position)
         gtk_window_move(window, units.position(std::lround((*o.position)[0] * units.per_logical)),
                         units.position(std::lround((*o.position)[1] * units.per_logical)));
@@ -251,6 +285,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
 
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &record);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &record);
+    g_signal_connect(window, "map-event", G_CALLBACK(on_map_event), &record);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &record);
     gtk::attach_page_bridge(app, record);
     gtk::attach_navigation_guard(record);
@@ -303,17 +338,8 @@ void window_set_always_on_top(const Window& w, bool on) {
 
 void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     window_op(w, [ignore](gtk::WindowRecord& r) {
-        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(r.window));
-        if (!native) return;
-        // An empty input shape lets every click through to what lies below; no
-        // shape gives the whole window back.
-        if (ignore) {
-            cairo_region_t* empty = cairo_region_create();
-            gdk_window_input_shape_combine_region(native, empty, 0, 0);
-            cairo_region_destroy(empty);
-        } else {
-            gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
-        }
+        r.click_through = ignore;
+        apply_input_shape(r.window, ignore);
     });
 }
 
@@ -322,9 +348,7 @@ void window_set_size(const Window& w, double logical_width, double logical_heigh
         const Units units = units_of(*r.app, r.window);
         const int width = units.size(logical_width);
         const int height = units.size(logical_height);
-        // GTK never makes a window that cannot be resized smaller than its default
-        // size, so that size follows.
-        if (!gtk_window_get_resizable(r.window)) gtk_window_set_default_size(r.window, width, height);
+        if (!gtk_window_get_resizable(r.window)) hold_fixed_size(r.window, width, height);
         gtk_window_resize(r.window, width, height);
     });
 }

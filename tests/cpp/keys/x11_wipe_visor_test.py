@@ -8,7 +8,6 @@ receives. The driver runs the command once and prints its answer."""
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -16,6 +15,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e", "support"))
 import desktop as shared  # noqa: E402
+import stand_in_game  # noqa: E402
+from stand_in_game import WIPE_VISOR  # noqa: E402
 
 # When each key event is due, counted from the call's start: its pause and all
 # before it. Sleeps never end early and the server stamps an event when it
@@ -23,7 +24,6 @@ import desktop as shared  # noqa: E402
 # pauses are checked on the simulated clock.
 DUE_MS = [120, 180, 280, 330]
 STAMP_SLACK_MS = 2  # both stamps are whole milliseconds
-WIPE_VISOR = [("down", "Alt_L"), ("down", "x"), ("up", "x"), ("up", "Alt_L")]
 
 
 def wait_for(what, check, timeout=10.0):
@@ -59,17 +59,9 @@ class Desktop:
 
     def start_probe(self, name, title, refuse_focus=False, leading_args=(), options=()):
         """Copies the probe to a folder as `name` and maps its window."""
-        folder = tempfile.mkdtemp(dir=self.work)
-        exe = os.path.join(folder, name)
-        os.makedirs(os.path.dirname(exe), exist_ok=True)
-        shutil.copy2(self.probe_binary, exe)
-        log = os.path.join(folder, "events.log")
-        args = [exe, *leading_args, "--title", title, "--log", log, *options]
-        if refuse_focus:
-            args.append("--refuse-focus")
-        proc = subprocess.Popen(args, env=self.env)
-        self.children.append(proc)
-        probe = Probe(proc, log)
+        options = [*options, "--refuse-focus"] if refuse_focus else options
+        probe = stand_in_game.start(self.probe_binary, self.work, self.env, name, title, leading_args, options)
+        self.children.append(probe.proc)
         wait_for(f"{name} to map", lambda: probe.window())
         if self.wm:
             wait_for(f"openbox to manage {name}", lambda: probe.window() in self.managed_windows())
@@ -98,25 +90,6 @@ class Desktop:
                     proc.wait()
         self.children = []
         self.desktop.__exit__(None, None, None)
-
-
-class Probe:
-    def __init__(self, proc, log):
-        self.proc = proc
-        self.log = log
-
-    def lines(self):
-        try:
-            with open(self.log) as f:
-                return [line.split() for line in f if line.strip()]
-        except FileNotFoundError:
-            return []
-
-    def window(self):
-        return next((int(l[1], 16) for l in self.lines() if l[0] == "ready"), None)
-
-    def keys(self):
-        return [(l[1], l[2], int(l[3])) for l in self.lines() if l[0] == "key"]
 
 
 class Checks:

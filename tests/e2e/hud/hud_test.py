@@ -4,7 +4,6 @@ window, where it goes, its ready flag, click-through once locked, and Quit while
 it is open.
 
 usage: hud_test.py PROGRAM X11_DRIVER CASE ARTIFACTS (the folder for kept screenshots)"""
-import json
 import os
 import re
 import subprocess
@@ -14,6 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop  # noqa: E402
 from hud import TITLE, flag_lines, painted, start_forced, tab_row  # noqa: E402
 from pixels import Picture  # noqa: E402
+from x11_driver import Driver  # noqa: E402
 
 
 def geometry(x, y, width, height):
@@ -25,18 +25,6 @@ def geometry(x, y, width, height):
 GEOMETRY = geometry(1304, 170, 600, 740)
 # At 144 DPI: 900 x 1110 physical pixels, margin 24, and too tall to centre, so at the top.
 GEOMETRY_144_DPI = geometry(996, 0, 900, 1110)
-
-
-class Driver:
-    """The X11 test driver, for what xprop cannot show (the input shape)."""
-
-    def __init__(self, desktop, path):
-        self.proc = desktop.spawn([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def __call__(self, *words):
-        self.proc.stdin.write(" ".join(str(w) for w in words) + "\n")
-        self.proc.stdin.flush()
-        return json.loads(self.proc.stdout.readline())
 
 
 def placed(d, wid, want=GEOMETRY):

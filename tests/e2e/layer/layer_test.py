@@ -464,6 +464,15 @@ def case_click_through(program):
         assert click_lands_on() == "under"
         p.order("ignore over 0")
         assert click_lands_on() == "over"
+        # Made click-through while hidden: the window manager's new frame around it
+        # lets the clicks through too.
+        p.order("hide over")
+        d.wait_for(lambda: not d.windows("Click over"), what="over hidden")
+        p.order("ignore over 1")
+        p.order("show over")
+        d.wait_for(lambda: d.windows("Click over"), what="over shown again")
+        time.sleep(0.3)
+        assert click_lands_on() == "under"
         p.send("exit 0")
         assert p.wait() == 0
 

@@ -8,7 +8,6 @@ about 4.5 s after the start.
 usage: tracker_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
 import json
 import os
-import sqlite3
 import subprocess
 import sys
 import time
@@ -16,11 +15,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from pixels import Picture, near  # noqa: E402
+from stored_prefs import APP_ID, change_prefs, prefs_stored  # noqa: E402
 
 TITLE = "Crafting Tracked"
 PANEL = "Voidreach Divirura"
-APP_ID = "com.tenmark.voidreach-overlays"
-PREFS_KEY = "vdr.overlay.prefs.v1"
 # 340 x 560 at the lower right of a 1920 x 1080 screen at 96 DPI, margin 16.
 GEOMETRY = {"Absolute upper-left X": "1564", "Absolute upper-left Y": "504", "Width": "340", "Height": "560",
             "Map State": "IsViewable"}
@@ -134,34 +132,6 @@ def case_default_settings_show_the_tracker_and_a_tick_reaches_the_file():
         quit_by_tray(d, p)
 
 
-def switch_tracker_off(home):
-    folder = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage")
-    (name,) = [f for f in os.listdir(folder) if f.endswith(".localstorage")]
-    db = sqlite3.connect(os.path.join(folder, name))
-    try:
-        with db:
-            (old,) = db.execute("select value from ItemTable where key = ?", (PREFS_KEY,)).fetchone()
-            prefs = json.loads(old.decode("utf-16-le") if isinstance(old, bytes) else old)
-            prefs["craftingTrackedEnabled"] = False
-            text = json.dumps(prefs, separators=(",", ":"))
-            db.execute("update ItemTable set value = ? where key = ?",
-                       (text.encode("utf-16-le") if isinstance(old, bytes) else text, PREFS_KEY))
-    finally:
-        db.close()
-
-
-def prefs_stored(home):
-    folder = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage")
-    try:
-        names = [f for f in os.listdir(folder) if f.endswith(".localstorage")]
-        if len(names) != 1:
-            return False
-        with sqlite3.connect(f"file:{os.path.join(folder, names[0])}?mode=ro", uri=True) as db:
-            return db.execute("select 1 from ItemTable where key = ?", (PREFS_KEY,)).fetchone() is not None
-    except (OSError, sqlite3.Error):
-        return False
-
-
 def case_the_start_switch_opens_the_tracker_after_4_5_s():
     with Desktop() as d:
         seed_cards(d.home)
@@ -169,7 +139,7 @@ def case_the_start_switch_opens_the_tracker_after_4_5_s():
         p = start(d)
         d.wait_for(lambda: prefs_stored(d.home), what="the stored settings")
         quit_by_tray(d, p)
-        switch_tracker_off(d.home)
+        change_prefs(d.home, craftingTrackedEnabled=False)
 
         started = time.time()
         p = start(d, dict(d.env, VDR_FORCE_CRAFTING="1"))
