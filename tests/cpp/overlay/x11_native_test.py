@@ -3,23 +3,13 @@
 on a private Xvfb display, with or without a window manager (openbox).
 
 usage: x11_native_test.py DRIVER [--openbox]"""
-import json
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e", "support"))
 from desktop import Desktop  # noqa: E402
-
-
-class Driver:
-    def __init__(self, desktop, path):
-        self.proc = desktop.spawn([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def __call__(self, *words):
-        self.proc.stdin.write(" ".join(str(w) for w in words) + "\n")
-        self.proc.stdin.flush()
-        return json.loads(self.proc.stdout.readline())
+from x11_driver import Driver  # noqa: E402
 
 
 class Checks:
