@@ -11,6 +11,7 @@ after(() => h.stop());
 
 const EMPTY_TEXT = 'No recipes on overlay. Add from Crafting, then Show on overlay.';
 const HIDDEN_TEXT = 'Tracked recipes are hidden — Show on overlay from Crafting.';
+const TRACKED_KEY = 'vdr.crafting.tracked.v1';
 
 function card(extra = {}) {
   return {
@@ -108,6 +109,25 @@ describe('start-up', () => {
     assert.deepEqual(t.errors, []);
     await t.close();
   });
+
+  test('the native list wins over page storage and is mirrored there; page storage stands in when the call fails',
+    async () => {
+      const stored = JSON.stringify([card({ trackId: 'local', name: 'Stored' })]);
+      const cases = [
+        [JSON.stringify([card({ name: 'Native' })]), 'Native', [card({ name: 'Native' })]],
+        [reject('no native side'), 'Stored', JSON.parse(stored)],
+      ];
+      for (const [answer, title, mirrored] of cases) {
+        const t = await booted(await openTracker([], {
+          answers: { vdr_crafting_tracked_get: answer },
+          storage: { [TRACKED_KEY]: stored },
+        }));
+        assert.deepEqual((await view(t)).entries.map((e) => e.title), [title]);
+        assert.deepEqual(JSON.parse(await t.page.evaluate((k) => localStorage.getItem(k), TRACKED_KEY)), mirrored);
+        assert.deepEqual(t.errors, []);
+        await t.close();
+      }
+    });
 
   test('applies a stored status at start, and keeps the status list when the list call fails', async () => {
     const status = { visible: true, opacity: 80, textColor: 'green', yieldPct: 55, cardsJson: JSON.stringify([card()]) };
@@ -218,6 +238,8 @@ describe('ticks and yield', () => {
     assert.equal(sets.length, 1);
     const sent = JSON.parse(sets[0].args.json);
     assert.deepEqual(sent, [card({ mats: card().mats.map((m) => ({ ...m, done: true })) })]);
+    // Page storage holds the same list, for a start without the native side.
+    assert.equal(await t.page.evaluate((k) => localStorage.getItem(k), TRACKED_KEY), sets[0].args.json);
     // Ticking it again opens it once more.
     await t.page.click('.mat');
     await t.waitForInvoke('vdr_crafting_tracked_set', 2);

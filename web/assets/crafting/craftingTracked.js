@@ -2,11 +2,11 @@
 // list over the game in the control panel's text colour and size, at the refinery
 // yield. Statuses come from the native publish, the list from the native copy and
 // its broadcast; a tick sends the whole list back.
-import { CRAFTING_OPEN, CRAFTING_TRACKED_GET, CRAFTING_TRACKED_SET } from '../api/commands.js';
+import { CRAFTING_OPEN } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
-import { loadTracked, renderTrackerOverlay, serializeTracked } from './craftingTrackedUi.js';
+import { loadTracked, loadTrackedFromNative, loadTrackedLocal, renderTracked, saveTracked } from './craftingTrackedUi.js';
 import { isRecord, textOf } from './values.js';
 
 const OTHER_TEXT_COLORS = ['black', 'green'];
@@ -21,6 +21,9 @@ const grid = $('trackedGrid');
 const empty = $('trackedEmpty');
 
 let tracked = [];
+// Set once a status or a broadcast has brought the native copy of the list: it is
+// newer than page storage, so a failed list call at start keeps it.
+let trackedFromNative = false;
 let yieldPct = DEFAULT_YIELD_PCT;
 
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
@@ -42,20 +45,21 @@ function adoptYield(value) {
   return true;
 }
 
-// The list shown after the tracker's own edits is sent first, then drawn; the
+// The list shown after the tracker's own edits is saved first, then drawn; the
 // broadcast that follows draws the same list again.
 async function changeTracked(next) {
   tracked = next;
-  try {
-    await invoke(CRAFTING_TRACKED_SET, { json: serializeTracked(next) });
-  } catch {
-    // The other windows keep the old list until the next write that succeeds.
-  }
+  await saveTracked(next);
   renderTracker();
 }
 
 function renderTracker() {
-  renderTrackerOverlay(grid, empty, tracked, { yieldPct, onChange: changeTracked });
+  renderTracked(grid, empty, tracked, { trackerOverlay: true, yieldPct, onChange: changeTracked });
+}
+
+function adoptNativeList(text) {
+  tracked = loadTracked(text);
+  trackedFromNative = true;
 }
 
 function applyCraftingTracked(status) {
@@ -66,7 +70,7 @@ function applyCraftingTracked(status) {
   if (isFiniteNumber(s.opacity)) shell.style.opacity = String(clamp(s.opacity / 100, MIN_OPACITY, 1));
   if (s.textColor !== undefined || s.textSize !== undefined) applyTrackerText(s);
   adoptYield(s.yieldPct);
-  if (typeof s.cardsJson === 'string') tracked = loadTracked(s.cardsJson);
+  if (typeof s.cardsJson === 'string') adoptNativeList(s.cardsJson);
   if (visible) renderTracker();
 }
 
@@ -82,7 +86,7 @@ function subscribe() {
   };
   listen('vdr-crafting-tracked', (evt) => applyCraftingTracked(evt.payload ?? {})).catch(ignored);
   listen('vdr-crafting-tracked-data', (evt) => {
-    tracked = loadTracked(typeof evt.payload === 'string' ? evt.payload : '[]');
+    adoptNativeList(typeof evt.payload === 'string' ? evt.payload : '[]');
     renderTracker();
   }).catch(ignored);
   listen('vdr-refinery', (evt) => {
@@ -102,11 +106,7 @@ async function boot() {
   $('btnOpenCraft').addEventListener('click', openRecipeSearch);
   if (window.__vdrCraftingTrackedLast) applyCraftingTracked(window.__vdrCraftingTrackedLast);
   else applyTrackerText({ textColor: 'white', textSize: DEFAULT_TEXT_SIZE });
-  try {
-    tracked = loadTracked(await invoke(CRAFTING_TRACKED_GET));
-  } catch {
-    // The list stays as the statuses and broadcasts set it.
-  }
+  tracked = await loadTrackedFromNative(() => (trackedFromNative ? tracked : loadTrackedLocal()));
   renderTracker();
 }
 

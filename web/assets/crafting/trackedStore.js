@@ -30,13 +30,15 @@ export async function saveTracked(list) {
   }
 }
 
-// The native copy wins whenever the native side answers, also with "[]".
-export async function loadTrackedFromNative() {
+// The native copy wins whenever the native side answers, also with "[]". Without an
+// answer the fallback stands in: page storage, unless the caller already holds a
+// newer copy of the native list.
+export async function loadTrackedFromNative(fallback = loadTrackedLocal) {
   let text;
   try {
     text = await invoke(CRAFTING_TRACKED_GET);
   } catch {
-    return loadTrackedLocal();
+    return fallback();
   }
   const list = loadTracked(text);
   storeTrackedLocal(list);

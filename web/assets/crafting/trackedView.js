@@ -5,6 +5,7 @@ import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import { formatCraftTime } from './catalogSearch.js';
 import { button, el } from './dom.js';
 import { isOnOverlay, matNeedInfo, parseHaveRaw, patchTrackedMat, rescaleTrackedCard } from './trackedCards.js';
+import { renderTrackerOverlay } from './trackerOverlay.js';
 import { isRecord, listOf, textOf } from './values.js';
 
 const MAX_DROPS = 4;
@@ -107,9 +108,14 @@ function trackedCard(card, ctx) {
 }
 
 // Entries that are not card objects are left out of the drawing and kept in the
-// list that an edit hands on.
+// list that an edit hands on. The tracker overlay draws the same list as its
+// check-off list (the `trackerOverlay` option).
 export function renderTracked(grid, empty, list, options = {}) {
   if (!grid) return;
+  if (options.trackerOverlay) {
+    renderTrackerOverlay(grid, empty, list, options);
+    return;
+  }
   grid.textContent = '';
   const all = listOf(list);
   const cards = all.filter(isRecord);

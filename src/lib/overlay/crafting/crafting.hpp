@@ -39,8 +39,9 @@ std::int32_t centred(std::int32_t o, std::int32_t e, std::int32_t w);
 Corner crafting_window_position(std::int32_t ox, std::int32_t oy, std::int32_t aw, std::int32_t ah,
                                 std::int32_t w, std::int32_t h);
 
-// Builds the window hidden and places it, unless it exists.
-void create_crafting_window(platform::App& app);
+// Builds the window hidden, unless it exists; true when it built it. The
+// caller places it once the toolkit has shown it.
+bool create_crafting_window(platform::App& app);
 // Sizes the window and puts it at its slot, its custom position or the centre.
 void place_crafting_window(const platform::Window& window);
 

@@ -36,10 +36,12 @@ std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 Result<Json> vdr_crafting_nudge(App& app, std::int32_t dx, std::int32_t dy) {
-    create_crafting_window(app);
+    const bool built = create_crafting_window(app);
     auto w = platform::get_window(app, kRecipeWindow.label);
     if (!w) return fail("crafting window missing");
     platform::window_show(*w);
+    // A new window steps from where an open would have put it.
+    if (built) place_crafting_window(*w);
     platform::window_set_ignore_cursor_events(*w, false);
 
     const Area area = monitor_area(*w);

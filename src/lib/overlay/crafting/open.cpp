@@ -2,6 +2,7 @@
 // placement, and the close that hides it. The window is never destroyed, so the
 // page keeps its search, filters and page between openings.
 #include <charconv>
+#include <chrono>
 #include <string>
 
 #include "lib/overlay/commands.hpp"
@@ -18,6 +19,8 @@
 namespace vdr::overlay {
 
 namespace {
+
+using namespace std::chrono_literals;
 
 void log(const char* line) { shell::append_debug_log(line); }
 
@@ -41,16 +44,24 @@ void show_recipe_window(platform::App& app, const platform::Window& w, const pla
     publish_to_overlay(app, w, kRecipeWindow, status);
     platform::window_set_always_on_top(w, true);
     platform::window_unminimize(w);
-    place_crafting_window(w);
     if (auto opacity = read_crafting_status(status).opacity) platform::eval_in_window(w, opacity_script(*opacity));
+    // Shown by the toolkit before any native placement: a native placement maps a
+    // hidden window itself, and the toolkit's hints (no taskbar entry) never reach
+    // a window it did not map.
     platform::window_show(w);
+    place_crafting_window(w);
     platform::window_set_ignore_cursor_events(w, false);
     (void)native_show_window(w);
     let_recipe_window_take_keyboard_on_click();
+    // The window manager places a window of its own choosing when it maps it, so
+    // the placement is repeated once the window is up.
+    after_show_at(app, kRecipeWindow, {40ms, 120ms, 280ms}, [] { return true; }, [](platform::App& a) {
+        if (auto shown = platform::get_window(a, kRecipeWindow.label)) place_crafting_window(*shown);
+    });
 }
 
 void crafting_open_task(platform::App& app, const platform::Json& status) {
-    create_crafting_window(app);
+    (void)create_crafting_window(app);
     when_window_exists(
         app, kRecipeWindow,
         [status, shown = still_shown_since(CRAFTING_GENERATION)](platform::App& a, const platform::Window& w) {
@@ -71,16 +82,16 @@ platform::WindowOptions recipe_window_options(platform::App& app) {
 
 }  // namespace
 
-void create_crafting_window(platform::App& app) {
-    if (platform::get_window(app, kRecipeWindow.label)) return;
+bool create_crafting_window(platform::App& app) {
+    if (platform::get_window(app, kRecipeWindow.label)) return false;
     auto built = platform::build_window(app, recipe_window_options(app));
     if (!built) {
         log("create crafting: FAILED");
-        return;
+        return false;
     }
     log("create crafting: window built ok");
     platform::window_set_ignore_cursor_events(built.value(), false);
-    place_crafting_window(built.value());
+    return true;
 }
 
 void place_crafting_window(const platform::Window& window) {

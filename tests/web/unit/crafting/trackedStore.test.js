@@ -50,6 +50,16 @@ describe('loading', () => {
     delete globalThis.__VDR__;
     expect((await loadTrackedFromNative()).map((c) => c.trackId)).toEqual(['local']);
   });
+
+  test("the caller's fallback stands in for page storage only when the command fails", async () => {
+    storeTrackedLocal([{ trackId: 'local' }]);
+    const held = () => [{ trackId: 'held' }];
+    nativeSide({ vdr_crafting_tracked_get: new Error('boom') });
+    expect((await loadTrackedFromNative(held)).map((c) => c.trackId)).toEqual(['held']);
+    expect(loadTrackedLocal().map((c) => c.trackId)).toEqual(['local']);
+    nativeSide({ vdr_crafting_tracked_get: '[{"trackId":"n"}]' });
+    expect((await loadTrackedFromNative(held)).map((c) => c.trackId)).toEqual(['n']);
+  });
 });
 
 describe('saving', () => {

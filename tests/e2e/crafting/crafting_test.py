@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""The recipe window of the real program under Xvfb: the forced HUD's "Open
+recipe search" opens "Crafting Recipes" centred with the catalogue's header; a
+search with Enter shows its matches; Add puts the card in the tracked list and
+the tracked-cards file, and after a restart the window shows it again.
+
+usage: crafting_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
+import json
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from desktop import Desktop  # noqa: E402
+from hud import TITLE as HUD_TITLE, flag_lines  # noqa: E402
+from page_view import accessible_env, click, find, label_of, page_nodes  # noqa: E402
+from pixels import Picture, near  # noqa: E402
+
+TITLE = "Crafting Recipes"
+PANEL = "Voidreach Divirura"
+APP_ID = "com.tenmark.voidreach-overlays"
+CATALOGUE = os.path.join(HERE, "..", "..", "..", "web", "crafting", "recipes.json")
+# 1280 x 900 centred on the 1920 x 1080 screen at 96 DPI.
+GEOMETRY = {"Absolute upper-left X": "320", "Absolute upper-left Y": "90", "Width": "1280", "Height": "900",
+            "Map State": "IsViewable"}
+CARD = (0x1a, 0x1a, 0x1d)
+BACKGROUND = (0x0a, 0x0a, 0x0a)
+# One word of three catalogue names: every name that holds it matches, no other.
+QUERY = "drath"
+
+
+def catalogue():
+    with open(CATALOGUE) as f:
+        return json.load(f)
+
+
+def cards_file(home):
+    return os.path.join(home, ".local", "share", APP_ID, "crafting-tracked.json")
+
+
+def stored_cards(home):
+    try:
+        with open(cards_file(home)) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def start(d, env):
+    p = d.spawn([sys.argv[1]], env=accessible_env(env), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                text=True)
+    d.wait_for(lambda: d.windows(PANEL) or p.poll() is not None, what="the control panel window")
+    assert p.poll() is None, f"the program ended with {p.returncode}: {p.stderr.read()}"
+    return p
+
+
+def quit_by_tray(d, p):
+    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
+    d.tray_click("Quit")
+    code = p.wait(10)
+    assert code == 0, f"the program ended with {code}: {p.stderr.read()}"
+
+
+def corner(d, wid):
+    g = d.geometry(wid)
+    return int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+
+
+def shown_node(d, title, role, label):
+    """The first node of that role and label in the window's page once it is laid out."""
+    return d.wait_for(lambda: [n for n in find(page_nodes(d, title), role, label) if n.w > 0 and n.h > 0],
+                      what=f'the {role} "{label}" in "{title}"')[0]
+
+
+def screenshot(d, wid, name):
+    path = os.path.join(sys.argv[3], name)
+    os.makedirs(sys.argv[3], exist_ok=True)
+    subprocess.run(["import", "-silent", "-window", wid, "png:" + path], env=d.env, capture_output=True,
+                   timeout=30, check=True)
+    return Picture(path)
+
+
+def on_card(picture, node):
+    """Whether the pixels left of the node show a card's fill (the window is
+    drawn at the control panel's opacity over black, hence the tolerance)."""
+    return near(picture.at(node.x - 6, node.y + node.h // 2), CARD, 6)
+
+
+def open_from_the_hud(d, hud):
+    at = corner(d, hud)
+    click(d, at, shown_node(d, HUD_TITLE, "push button", "Crafting"))
+    click(d, at, shown_node(d, HUD_TITLE, "push button", "Open recipe search"))
+    return d.wait_for(lambda: d.windows(TITLE), timeout=5.0, what="the recipe window")[0]
+
+
+def add_buttons(nodes):
+    return [n for n in find(nodes, "push button", "Add") if n.w > 0]
+
+
+def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
+    data = catalogue()
+    matches = sorted(r["name"] for r in data["recipes"] if QUERY in r["name"].lower())
+    assert 1 < len(matches) < 4, f"the query matches one row of cards: {matches}"
+    with Desktop() as d:
+        p = start(d, dict(d.env, VDR_FORCE_HUD="1"))
+        hud = d.wait_for(lambda: d.windows(HUD_TITLE), timeout=10.0, what="the forced HUD")[0]
+        d.wait_for(lambda: flag_lines(d), what="the HUD page to report ready")
+        wid = open_from_the_hud(d, hud)
+        d.wait_for(lambda: all(d.geometry(wid).get(k) == v for k, v in GEOMETRY.items()), timeout=3.0,
+                   what=f"the recipe window centred: {d.geometry(wid)}")
+        assert "_NET_WM_STATE_ABOVE" in d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
+        header = f'{data["count"]} blueprints · {data["gameVersion"]}'
+        shown_node(d, TITLE, "status bar", header)
+        first_page = screenshot(d, wid, "e2e_crafting_opened.png")
+        assert near(first_page.at(640, 5), BACKGROUND, 4), "the window is opaque and dark"
+        assert len(add_buttons(page_nodes(d, TITLE))) == 12, "a full first page"
+
+        # The search field takes the keyboard once clicked; Enter applies the search.
+        at = corner(d, wid)
+        click(d, at, shown_node(d, TITLE, "entry", "Search"))
+        d.run(["xdotool", "type", "--delay", "20", QUERY], check=True)
+        d.run(["xdotool", "key", "Return"], check=True)
+        shown_node(d, TITLE, "status bar", f"{len(matches)} results")
+        nodes = page_nodes(d, TITLE)
+        names = sorted(label_of(n) for n in nodes if n.role == "section" and label_of(n) in matches)
+        assert names == matches, names
+        adds = add_buttons(nodes)
+        assert len(adds) == len(matches), adds
+        # The matches are drawn as cards, and the row has no card past them.
+        found = screenshot(d, wid, "e2e_crafting_search.png")
+        assert all(on_card(found, n) for n in adds), "a card behind every Add"
+        past = adds[-1]._replace(x=adds[-1].x + (adds[-1].x - adds[0].x) // (len(adds) - 1))
+        assert not on_card(found, past), "no card after the last match"
+
+        click(d, at, adds[0])
+        saved = d.wait_for(lambda: stored_cards(d.home), what=f"the added card in {cards_file(d.home)}")
+        assert len(saved) == 1 and saved[0]["name"] in matches and saved[0]["qty"] == 1, saved
+        recipe = next(r for r in data["recipes"] if r["id"] == saved[0]["recipeId"])
+        assert [m["name"] for m in saved[0]["mats"]] == [i["name"] for i in recipe["ingredients"]], saved
+        remove = shown_node(d, TITLE, "push button", "Remove")
+        assert on_card(screenshot(d, wid, "e2e_crafting_added.png"), remove), "the tracked card is drawn"
+        quit_by_tray(d, p)
+
+        # After a restart the window, opened by the start switch this time, shows it.
+        p = start(d, dict(d.env, VDR_FORCE_CRAFTING="1"))
+        wid = d.wait_for(lambda: d.windows(TITLE), timeout=15.0, what="the forced recipe window")[0]
+        remove = shown_node(d, TITLE, "push button", "Remove")
+        assert len(find(page_nodes(d, TITLE), "push button", "Remove")) == 1
+        assert on_card(screenshot(d, wid, "e2e_crafting_restarted.png"), remove), "the tracked card is drawn"
+        assert stored_cards(d.home) == saved
+        quit_by_tray(d, p)
+
+
+if __name__ == "__main__":
+    globals()["case_" + sys.argv[2]]()
+    print("1 passed, 0 failed")
