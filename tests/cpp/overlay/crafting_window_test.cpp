@@ -104,7 +104,7 @@ TEST_F(RecipeWindow, OpensCentredAfter40MsOpaqueResizableAndTakingTheMouse) {
     // The toolkit shows it before it is first placed natively: on the desktop a
     // native placement maps a hidden window without the toolkit's hints (no
     // taskbar entry), and the window manager then puts it where it likes.
-    EXPECT_EQ(ops_of_kinds({"show", "native_place"}).front(), "show vdr-ops-crafting");
+    EXPECT_EQ(ops_of_kinds({OpKind::Show, OpKind::NativePlace}).front(), "show vdr-ops-crafting");
     const auto f = fake();
     EXPECT_TRUE(f->visible && f->topmost);
     // Shown without taking the keyboard, but a click may give it.
