@@ -12,7 +12,8 @@ program) so a load that comes and goes hits both sides alike:
            600 x 740, "Floor Map" 380 x 380, static pages on a custom scheme.
 Memory: PSS (/proc/PID/smaps_rollup) summed over the process and every descendant
 (web processes, the network process), after a settle; each process's share is
-printed beside the sum, largest first.
+printed beside the sum in the order the processes started (the web processes:
+panel, HUD, map).
 
 usage: memory.py PROGRAM FLOOR [--pairs 4] [--settle 4] [--json FILE]"""
 import argparse
@@ -101,14 +102,14 @@ def one_sample(side, program, floor, settings, settle):
                 wait_painted(d, probe, title, start)
         time.sleep(settle)
         pids = tree(p.pid)
-        by_process = sorted((round(pss_kib([pid]) / 1024, 1), command(pid)) for pid in pids)
+        by_process = [(round(pss_kib([pid]) / 1024, 1), command(pid)) for pid in sorted(pids)]
         pss = pss_kib(pids)
         windows = len(d.windows(PANEL) + d.windows("Ops HUD") + d.windows("Ops Map")) if side == "program" else \
             sum(len(d.windows(t)) for t in FLOOR_TITLES)
         p.terminate()
         p.wait(10)
         return {"pss_mib": round(pss / 1024, 1), "processes": len(pids), "windows": windows,
-                "by_process": by_process[::-1]}
+                "by_process": by_process}
 
 
 def main():
