@@ -156,6 +156,45 @@ def start_floor(d, floor):
     return proc
 
 
+def measure(roots, seconds, slice_seconds):
+    """CPU of each named tree over the same slices of time: the wall time, each
+    tree's slices in % of a core, and its CPU seconds by command name."""
+    stats = proc_stats()
+    last = {name: tree_cpu(pid, stats) for name, pid in roots.items()}
+    slices = {name: [] for name in roots}
+    totals = {name: {} for name in roots}
+    t0 = t = time.monotonic()
+    while t - t0 < seconds - 1e-6:
+        time.sleep(min(slice_seconds, seconds - (t - t0)))
+        now = time.monotonic()
+        stats = proc_stats()
+        for name, pid in roots.items():
+            snap = tree_cpu(pid, stats)
+            used = used_between(last[name], snap)
+            slices[name].append(100 * sum(used.values()) / (now - t))
+            for comm, cpu in used.items():
+                totals[name][comm] = totals[name].get(comm, 0.0) + cpu
+            last[name] = snap
+        t = now
+    return t - t0, slices, totals
+
+
+def report(wall, slices, totals):
+    """Prints each tree's CPU, its slices and its processes; returns them."""
+    results = {}
+    for name in slices:
+        total = sum(totals[name].values())
+        results[name] = {"cpu_s": round(total, 3), "cpu_pct": round(100 * total / wall, 3),
+                         "slices_pct": [round(x, 3) for x in slices[name]],
+                         "by_process": {k: round(v, 3) for k, v in sorted(totals[name].items())}}
+        print(f"  {name:8s} {total:7.2f} s  {100 * total / wall:5.2f} % of a core  "
+              f"(slices: median {statistics.median(slices[name]):.2f} %, min {min(slices[name]):.2f}, "
+              f"max {max(slices[name]):.2f})")
+        for comm, cpu in sorted(totals[name].items(), key=lambda kv: -kv[1]):
+            print(f"      {comm:16s} {cpu:7.2f} s")
+    return results
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program", nargs="?")
@@ -176,41 +215,13 @@ def main():
         program, seeded = start_program(dp, args.program)
         floor = start_floor(df, args.floor)
         time.sleep(args.warmup)
-        roots = {"program": program.pid, "floor": floor.pid}
-        stats = proc_stats()
-        last = {name: tree_cpu(pid, stats) for name, pid in roots.items()}
-        slices = {name: [] for name in roots}
-        totals = {name: {} for name in roots}
-        t0 = t = time.monotonic()
-        while t - t0 < args.seconds - 1e-6:
-            time.sleep(min(args.slice, args.seconds - (t - t0)))
-            now = time.monotonic()
-            stats = proc_stats()
-            for name, pid in roots.items():
-                snap = tree_cpu(pid, stats)
-                used = used_between(last[name], snap)
-                slices[name].append(100 * sum(used.values()) / (now - t))
-                for comm, cpu in used.items():
-                    totals[name][comm] = totals[name].get(comm, 0.0) + cpu
-                last[name] = snap
-            t = now
-        wall = t - t0
+        wall, slices, totals = measure({"program": program.pid, "floor": floor.pid}, args.seconds, args.slice)
     load_after = os.getloadavg()
 
-    results = {}
     print(f"CPU of the whole tree over {wall:.0f} s in {len(slices['program'])} slices "
           f"(clock ticks of {1000 / CLK_TCK:.0f} ms); load average {load_before[0]:.1f} before, "
           f"{load_after[0]:.1f} after, {os.cpu_count()} cores; timers seeded: {'yes' if seeded else 'NO'}")
-    for name in roots:
-        total = sum(totals[name].values())
-        results[name] = {"cpu_s": round(total, 3), "cpu_pct": round(100 * total / wall, 3),
-                         "slices_pct": [round(x, 3) for x in slices[name]],
-                         "by_process": {k: round(v, 3) for k, v in sorted(totals[name].items())}}
-        print(f"  {name:8s} {total:7.2f} s  {100 * total / wall:5.2f} % of a core  "
-              f"(slices: median {statistics.median(slices[name]):.2f} %, min {min(slices[name]):.2f}, "
-              f"max {max(slices[name]):.2f})")
-        for comm, cpu in sorted(totals[name].items(), key=lambda kv: -kv[1]):
-            print(f"      {comm:16s} {cpu:7.2f} s")
+    results = report(wall, slices, totals)
     if args.json:
         Path(args.json).write_text(json.dumps({"seconds": round(wall, 3), "load": [load_before, load_after],
                                                "seeded": seeded, "results": results}, indent=2) + "\n")

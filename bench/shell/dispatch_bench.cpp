@@ -43,6 +43,24 @@ void BM_PageMessageCraftingNudge(benchmark::State& state) {
 }
 BENCHMARK(BM_PageMessageCraftingNudge);
 
+// A command whose body only answers: what the dispatcher itself costs to route a
+// call, run it and answer, whatever the bodies of the other commands do.
+void BM_DispatchAnswerOnly(benchmark::State& state) {
+    auto& app = vdr::sim::start();
+    size_t answers = 0;
+    for (auto _ : state) {
+        vdr::platform::Invoke call;
+        call.command = "vdr_mox_dev_env_keys";
+        call.label = "main";
+        call.respond.resolve = [&](vdr::platform::AnswerJson) { ++answers; };
+        call.respond.reject = [&](std::string) { ++answers; };
+        benchmark::DoNotOptimize(vdr::shell::invoke_dispatch(app, call));
+    }
+    benchmark::DoNotOptimize(answers);
+    vdr::sim::stop();
+}
+BENCHMARK(BM_DispatchAnswerOnly);
+
 // The same call's routing alone: a name of the right length that matches no
 // command is refused after the comparisons.
 void BM_RouteUnknownName(benchmark::State& state) {

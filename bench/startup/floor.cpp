@@ -1,7 +1,8 @@
 // The floor of the start-up measure: one bare WebKitGTK window titled "Floor",
 // the size of the control panel, showing one static page from a custom scheme;
 // with --hud, a second bare view titled "Floor HUD" the size of the HUD beside it
-// (two web processes, as the program with the HUD open has); with --stored, its
+// (two web processes, as the program with the HUD open has); with --map, a third
+// titled "Floor Map" the size of the mini map (bench/windows); with --stored, its
 // page data on disk in a fresh folder under $HOME (as the program keeps its local
 // storage) instead of in memory. Nothing of the layer: no page object, no tray.
 // It runs until it is terminated.
@@ -45,9 +46,10 @@ WebKitWebContext* stored_context() {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    bool hud = false, stored = false;
+    bool hud = false, map = false, stored = false;
     for (int i = 1; i < argc; ++i) {
         hud = hud || g_strcmp0(argv[i], "--hud") == 0;
+        map = map || g_strcmp0(argv[i], "--map") == 0;
         stored = stored || g_strcmp0(argv[i], "--stored") == 0;
     }
     WebKitWebContext* context = stored ? stored_context() : webkit_web_context_new_ephemeral();
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
 
     open_view(context, "Floor", 460, 1020);
     if (hud) open_view(context, "Floor HUD", 600, 740);
+    if (map) open_view(context, "Floor Map", 380, 380);
     gtk_main();
     return 0;
 }

@@ -11,6 +11,9 @@ machine hits both sides alike:
   panel+hud  the program with VDR_FORCE_HUD=1, against "floor --hud" (two views);
   panel-stored (on asking) the program against "floor --stored": the floor with
              its page data on disk in a fresh folder, as the program keeps it.
+With --baseline OTHER, each pair also takes a sample of another build of the
+program (an older commit, say) started the same way, so two builds compare in one
+run under the same load.
 
 First paint: from the spawn to the first grab of the window (one X GetImage of
 the window, every 10 ms) that is not one flat colour. Memory: PSS
@@ -18,7 +21,7 @@ the window, every 10 ms) that is not one flat colour. Memory: PSS
 processes, the network process), after the page has settled; for panel+hud once
 the HUD is up (its ready flag, or the floor's second window painted).
 
-usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--json FILE]"""
+usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--baseline OTHER] [--json FILE]"""
 import argparse
 import json
 import os
@@ -120,7 +123,7 @@ def one_sample(side, case, program, floor, settle):
     with Desktop(tray=True) as d:
         probe = PaintProbe(d)
         hud = case == "panel+hud"
-        if side == "program":
+        if side != "floor":
             env = dict(d.env, **({"VDR_FORCE_HUD": "1"} if hud else {}))
             argv, title = [program], "Voidreach Divirura"
         else:
@@ -129,7 +132,7 @@ def one_sample(side, case, program, floor, settle):
         start = time.monotonic()
         p = d.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         mapped, paint = wait_painted(d, probe, title, start)
-        if hud and side == "program":
+        if hud and side != "floor":
             flag = os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")
             d.wait_for(lambda: os.path.exists(flag), timeout=60, what="the HUD's ready flag")
         elif hud:
@@ -156,15 +159,18 @@ def main():
     parser.add_argument("--pairs", type=int, default=8)
     parser.add_argument("--settle", type=float, default=4.0)
     parser.add_argument("--cases", default="panel,panel+hud")
+    parser.add_argument("--baseline", metavar="OTHER", help="another build of the program, sampled in each pair too")
     parser.add_argument("--json")
     args = parser.parse_args()
+    sides = ("program", "floor") + (("baseline",) if args.baseline else ())
     load_before = os.getloadavg()
     samples = {}
     for i in range(args.pairs):
         for case in args.cases.split(","):
-            order = ("program", "floor") if i % 2 == 0 else ("floor", "program")
+            order = sides if i % 2 == 0 else tuple(reversed(sides))
             for side in order:
-                s = one_sample(side, case, args.program, args.floor, args.settle)
+                program = args.baseline if side == "baseline" else args.program
+                s = one_sample(side, case, program, args.floor, args.settle)
                 samples.setdefault(case, {}).setdefault(side, []).append(s)
                 print(f"pair {i + 1} {case:9s} {side:7s} mapped {s['mapped_ms']:5d} ms  paint {s['paint_ms']:5d} ms  "
                       f"PSS {s['pss_mib']:6.1f} MiB  {s['processes']} processes", flush=True)
@@ -181,6 +187,10 @@ def main():
         prog, flo = summary[case]["program"], summary[case]["floor"]
         print(f"{case:9s} ratio   first paint {prog['paint_ms']['median'] / flo['paint_ms']['median']:.2f}   "
               f"PSS {prog['pss_mib']['median'] / flo['pss_mib']['median']:.2f}")
+        if "baseline" in summary[case]:
+            base = summary[case]["baseline"]
+            print(f"{case:9s} program/baseline   first paint {prog['paint_ms']['median'] / base['paint_ms']['median']:.2f}"
+                  f"   PSS {prog['pss_mib']['median'] / base['pss_mib']['median']:.2f}")
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)

@@ -63,14 +63,14 @@ def shows_a_picture(picture):
     return ink > 100
 
 
-def open_from_thumbnail(d, hud, below, artifacts):
+def open_from_thumbnail(d, hud, below, artifacts, timeout=20.0):
     """Clicks the first thumbnail of the maps tab; returns the shown map window."""
     x0, y0 = corner(d, hud)
     shot = os.path.join(artifacts, "e2e_minimap_hud_maps_tab.png")
     point = d.wait_for(lambda: painted(d, hud, shot) and first_thumbnail(Picture(shot), below),
                        what=f"a thumbnail in the maps tab ({shot})")
     click(d, x0 + point[0], y0 + point[1])
-    return d.wait_for(lambda: d.windows(TITLE), timeout=5.0, what="the Ops Map window")[0]
+    return d.wait_for(lambda: d.windows(TITLE), timeout=timeout, what="the Ops Map window")[0]
 
 
 def case_thumbnail_opens_the_map_and_its_close_hides_it(program, artifacts):

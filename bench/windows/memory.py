@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""Memory of the whole process tree with the control panel, the Ops HUD and the mini
+map open, beside a floor of three bare WebKitGTK views of the same sizes, on private
+Xvfb desktops (tests/e2e/support/desktop.py), one fresh desktop and home per sample,
+in pairs taken one right after the other (program, floor; the next pair floor,
+program) so a load that comes and goes hits both sides alike:
+  program  the real program with VDR_FORCE_HUD=1 and the tracker overlay switched
+           off in its stored settings (so the three windows are the only ones); once
+           the HUD is up, its "CZ Maps" tab is clicked and then its first thumbnail,
+           which opens the "Ops Map" window; measured once the map has painted;
+  floor    bench/startup/floor.cpp with --hud --map: "Floor" 460 x 1020, "Floor HUD"
+           600 x 740, "Floor Map" 380 x 380, static pages on a custom scheme.
+Memory: PSS (/proc/PID/smaps_rollup) summed over the process and every descendant
+(web processes, the network process), after a settle; each process's share is
+printed beside the sum in the order the processes started (the web processes:
+panel, HUD, map).
+
+usage: memory.py PROGRAM FLOOR [--pairs 4] [--settle 4] [--json FILE]"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+E2E = HERE.parent.parent / "tests" / "e2e"
+for folder in (E2E / "support", E2E / "minimap", E2E / "tracker", HERE.parent / "startup"):
+    sys.path.insert(0, str(folder))
+from desktop import Desktop  # noqa: E402
+from hud import flag_lines, painted, start_forced, tab_band, tab_row  # noqa: E402
+from measure import PaintProbe, pss_kib, spread, tree, wait_painted  # noqa: E402
+from minimap_test import click, corner, first_thumbnail, open_from_thumbnail, shows_the_ring, screen_shot  # noqa: E402
+from pixels import Picture  # noqa: E402
+from tracker_test import APP_ID, PANEL, prefs_stored, switch_tracker_off  # noqa: E402
+
+TRACKER = "Crafting Tracked"
+FLOOR_TITLES = ("Floor", "Floor HUD", "Floor Map")
+
+
+def stored_settings_without_tracker(program, into):
+    """A first run stores the control panel's settings; the tracker is then switched
+    off in them and the program's data folder kept at into, for every sample's home."""
+    with Desktop(tray=True) as d:
+        p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        d.wait_for(lambda: prefs_stored(d.home), timeout=60, what="the stored settings")
+        d.wait_for(lambda: d.tray_menu(), what="the tray menu")
+        d.tray_click("Quit")
+        p.wait(10)
+        switch_tracker_off(d.home)
+        shutil.copytree(Path(d.home) / ".local" / "share" / APP_ID, into)
+
+
+def open_map(d, program, shots):
+    """Starts the program with the HUD forced, opens its maps tab and the first
+    thumbnail's map; returns the process once the map has painted."""
+    p, hud = start_forced(d, program)
+    d.wait_for(lambda: flag_lines(d), timeout=60, what="the HUD page to report ready")
+    x0, y0 = corner(d, hud)
+    shot = os.path.join(shots, "hud.png")
+    d.wait_for(lambda: painted(d, hud, shot) and len(tab_row(Picture(shot))) == 5, timeout=60, what="the tab row")
+    picture = Picture(shot)
+    top, bottom = tab_band(picture)
+    left, right = tab_row(picture)[1]  # "CZ Maps"
+    tab_shot = os.path.join(shots, "hud_maps_tab.png")
+
+    def maps_tab_shown():
+        click(d, x0 + (left + right) // 2, y0 + (top + bottom) // 2)
+        return painted(d, hud, tab_shot) and first_thumbnail(Picture(tab_shot), bottom + 1)
+
+    d.wait_for(maps_tab_shown, timeout=60, what="the maps tab")
+    wid = open_from_thumbnail(d, hud, bottom + 1, shots, timeout=60)
+    g = d.geometry(wid)
+    x, y, side = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"])
+    d.wait_for(lambda: shows_the_ring(screen_shot(d, os.path.join(shots, "map.png"), x, y, side, side)),
+               timeout=60, what="the map page painted")
+    return p
+
+
+def command(pid):
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return "?"
+
+
+def one_sample(side, program, floor, settings, settle):
+    with Desktop(tray=True) as d:
+        if side == "program":
+            shutil.copytree(settings, Path(d.home) / ".local" / "share" / APP_ID)
+            p = open_map(d, program, d.env["TMPDIR"])
+            if d.windows(TRACKER):
+                raise SystemExit("memory: the tracker overlay is open, the stored settings did not hold")
+        else:
+            probe = PaintProbe(d)
+            start = time.monotonic()
+            p = d.spawn([floor, "--hud", "--map"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for title in FLOOR_TITLES:
+                wait_painted(d, probe, title, start)
+        time.sleep(settle)
+        pids = tree(p.pid)
+        by_process = [(round(pss_kib([pid]) / 1024, 1), command(pid)) for pid in sorted(pids)]
+        pss = pss_kib(pids)
+        windows = len(d.windows(PANEL) + d.windows("Ops HUD") + d.windows("Ops Map")) if side == "program" else \
+            sum(len(d.windows(t)) for t in FLOOR_TITLES)
+        p.terminate()
+        p.wait(10)
+        return {"pss_mib": round(pss / 1024, 1), "processes": len(pids), "windows": windows,
+                "by_process": by_process}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("floor")
+    parser.add_argument("--pairs", type=int, default=4)
+    parser.add_argument("--settle", type=float, default=4.0)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    load_before = os.getloadavg()
+    samples = {"program": [], "floor": []}
+    with tempfile.TemporaryDirectory(prefix="vdr-bench-settings-") as folder:
+        settings = os.path.join(folder, APP_ID)
+        stored_settings_without_tracker(args.program, settings)
+        for i in range(args.pairs):
+            for side in ("program", "floor") if i % 2 == 0 else ("floor", "program"):
+                s = one_sample(side, args.program, args.floor, settings, args.settle)
+                samples[side].append(s)
+                print(f"pair {i + 1} {side:7s} PSS {s['pss_mib']:6.1f} MiB  {s['processes']} processes  "
+                      f"{s['windows']} windows: " + ", ".join(f"{c} {m}" for m, c in s["by_process"]), flush=True)
+    load_after = os.getloadavg()
+    print(f"\nload average before {load_before[0]:.1f}, after {load_after[0]:.1f} (1 min), {os.cpu_count()} cores")
+    summary = {side: spread([s["pss_mib"] for s in ss]) for side, ss in samples.items()}
+    for side, pss in summary.items():
+        print(f"{side:7s} PSS median {pss['median']:6.1f} MiB (min {pss['min']}, max {pss['max']})")
+    print(f"ratio   PSS {summary['program']['median'] / summary['floor']['median']:.2f}")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
