@@ -133,11 +133,12 @@ Status setup_app(App& app) {
     return ok_status();
 }
 
-int run_app() {
+int run_app(const std::function<void(platform::AppBuilder&)>& adjust) {
     platform::AppBuilder builder;
     builder.intercept_links = true;
     builder.command_handler = invoke_dispatch;
     builder.setup = setup_app;
+    if (adjust) adjust(builder);
 
     int exit_code = 0;
     auto context = build_context_on_its_thread(exit_code);

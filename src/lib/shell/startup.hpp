@@ -1,6 +1,7 @@
 #pragma once
 // Process start: assembling the application, its setup step and the two
 // start-up switches.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,8 +10,10 @@
 
 namespace vdr::shell {
 
-// Builds and runs the application; returns the process's exit code.
-int run_app();
+// Builds and runs the application; returns the process's exit code. A test
+// program of the desktop tier may first change the builder (wrap its command
+// handler or its setup step); the shipped program passes nothing.
+int run_app(const std::function<void(platform::AppBuilder&)>& adjust = nullptr);
 
 Status setup_app(platform::App& app);
 

@@ -269,6 +269,10 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);  // the view holds it from now on
     apply_view_options(view, o, units);
+    // The view asks for no size at all, and GTK gives a window whose content asks
+    // for none at least 200 x 200: a window that cannot be resized would never be
+    // less than 200 pixels high. Any request lets the default size rule.
+    gtk_widget_set_size_request(GTK_WIDGET(view), 1, 1);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
 

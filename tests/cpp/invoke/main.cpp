@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -57,11 +56,7 @@ int main(int argc, char** argv) {
     for (; i + 1 < argc && std::string(argv[i]).starts_with("--"); i += 2) {
         const std::string option = argv[i];
         if (option == "--net-config") {
-            std::ifstream in(argv[i + 1]);
-            Json cfg = Json::parse(in, nullptr, false);
-            if (!cfg.is_object()) return usage();
-            vdr::net::use_test_endpoints({cfg.value("tradingApiHost", ""), cfg.value("hangarSiteHost", ""),
-                                          cfg.value("downloadHost", ""), cfg.value("extraCaFile", "")});
+            if (!vdr::net::use_test_endpoints_file(argv[i + 1])) return usage();
         } else if (option == "--exit-delay") {
             exit_delay = std::chrono::milliseconds(std::atoi(argv[i + 1]));
         } else {

@@ -3,14 +3,21 @@
 //
 //   vdr-scripted-server SCRIPT
 //
-// SCRIPT is a JSON file {"replies": [{status, body, headers: {name: value},
-// stallMs}]}, answered in order. Prints {"host", "caFile"} as one line, serves
-// until its standard input ends, then prints {"requests": [{method, target,
-// clientEnd}]} as one line.
+// SCRIPT is a JSON file {"replies": [REPLY], "routes": {TARGET: REPLY}} with
+// REPLY = {status, body, headers: {name: value}, stallMs}: a request for a routed
+// target (path and query) gets its route's reply each time, any other the next
+// of the replies in order. Prints {"host", "caFile"} as one line, then reads
+// orders from standard input, one a line:
+//   route TARGET REPLY   answers TARGET with REPLY from now on
+//   requests             prints the requests so far as one line (below)
+// When its input ends it prints {"requests": [{method, target, headers: {lower-
+// case name: value}, body, clientEnd}]} as one line and exits.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +37,22 @@ ScriptedReply reply_from(const json& j) {
     return r;
 }
 
+// One line; bytes that are not UTF-8 are replaced.
+std::string requests_of(const TlsTestServer& server) {
+    json requests = json::array();
+    for (const auto& r : server.requests()) {
+        json headers = json::object();
+        for (const auto& [name, value] : r.headers) {
+            std::string lower = name;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            headers[lower] = value;
+        }
+        requests.push_back({{"method", r.method}, {"target", r.target}, {"headers", headers}, {"body", r.body},
+                            {"clientEnd", r.client_end}});
+    }
+    return json{{"requests", requests}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,15 +63,23 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[1]);
     const json script = json::parse(in);
     TlsTestServer server;
-    for (const auto& r : script.at("replies")) server.enqueue(reply_from(r));
+    for (const auto& r : script.value("replies", json::array())) server.enqueue(reply_from(r));
+    const json routes = script.value("routes", json::object());
+    for (const auto& [target, r] : routes.items()) server.route(target, reply_from(r));
     std::cout << json{{"host", server.host()}, {"caFile", TlsTestServer::ca_file()}}.dump() << std::endl;
 
     for (std::string line; std::getline(std::cin, line);) {
+        std::istringstream words(line);
+        std::string order, target;
+        words >> order;
+        if (order == "requests") {
+            std::cout << requests_of(server) << std::endl;
+        } else if (order == "route" && words >> target) {
+            std::string reply;
+            std::getline(words >> std::ws, reply);
+            server.route(target, reply_from(json::parse(reply)));
+        }
     }
-    json requests = json::array();
-    for (const auto& r : server.requests()) {
-        requests.push_back({{"method", r.method}, {"target", r.target}, {"clientEnd", r.client_end}});
-    }
-    std::cout << json{{"requests", requests}}.dump() << std::endl;
+    std::cout << requests_of(server) << std::endl;
     return 0;
 }

@@ -204,6 +204,11 @@ void TlsTestServer::always(ScriptedReply reply) {
     always_ = std::move(reply);
 }
 
+void TlsTestServer::route(std::string target, ScriptedReply reply) {
+    std::lock_guard g(mutex_);
+    routes_.insert_or_assign(std::move(target), std::move(reply));
+}
+
 std::vector<RecordedRequest> TlsTestServer::requests() const {
     std::lock_guard g(mutex_);
     return requests_;
@@ -213,8 +218,9 @@ std::string TlsTestServer::host() const { return "127.0.0.1:" + std::to_string(p
 std::string TlsTestServer::base_url() const { return "https://" + host(); }
 const std::string& TlsTestServer::ca_file() { return identity().ca_file; }
 
-std::optional<ScriptedReply> TlsTestServer::next_reply() {
+std::optional<ScriptedReply> TlsTestServer::next_reply(const std::string& target) {
     std::lock_guard g(mutex_);
+    if (auto it = routes_.find(target); it != routes_.end()) return it->second;
     if (always_) return always_;
     if (queue_.empty()) return std::nullopt;
     ScriptedReply r = std::move(queue_.front());
@@ -309,7 +315,7 @@ void TlsTestServer::handle(int fd) {
         requests_.push_back(req);
     }
 
-    ScriptedReply reply = next_reply().value_or(reply_of(599, "no scripted reply"));
+    ScriptedReply reply = next_reply(req.target).value_or(reply_of(599, "no scripted reply"));
     if (!reply.cut_after && reply.stall.count() > 0) {
         const std::string end = watch_client(ssl.get(), fd, reply.stall, [this] { return stopping(); });
         std::lock_guard g(mutex_);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,9 @@ public:
     void enqueue(ScriptedReply reply);
     // Every request answers with this reply (no queue needed), e.g. for a benchmark.
     void always(ScriptedReply reply);
+    // Every request for exactly this target (path and query) answers with this
+    // reply, before the queue; a later call for the target replaces it.
+    void route(std::string target, ScriptedReply reply);
     std::vector<RecordedRequest> requests() const;
 
     int port() const { return port_; }
@@ -75,7 +79,7 @@ public:
 private:
     void serve();
     void handle(int fd);
-    std::optional<ScriptedReply> next_reply();
+    std::optional<ScriptedReply> next_reply(const std::string& target);
     bool wait_or_stop(std::chrono::milliseconds d);
     bool stopping() const;
 
@@ -93,6 +97,7 @@ private:
     bool stopping_ = false;
     std::deque<ScriptedReply> queue_;
     std::optional<ScriptedReply> always_;
+    std::map<std::string, ScriptedReply> routes_;
     std::vector<RecordedRequest> requests_;
     std::vector<Connection> connections_;
     std::thread thread_;

@@ -53,11 +53,46 @@ TEST_F(MoxToast, SitsAtTheTopRightCornerOfEveryScreen) {
     };
     for (const auto& c : cases) {
         sim::set_screen({0, 0, c.width, 1080}, c.dpi);
-        const vdr::native::Rect r = mox_toast_rect(read_screen_model());
+        const vdr::native::Rect r = mox_toast_rect(read_screen_model()).physical();
         EXPECT_EQ(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
                       std::to_string(r.height),
                   c.rect)
             << c.width << " at " << c.dpi;
+    }
+}
+
+struct LowDpiToast {
+    std::uint32_t dpi;
+    std::string logical;  // the size the layer is given, which it scales by dpi / 96
+    std::string rect;
+};
+
+// Below 48 DPI the layer's factor is under the floor: the window must still be
+// as large as its rectangle, or the helpers (which pass over windows of 50 x 40
+// or less) never find it and it is never placed.
+TEST_F(MoxToast, BelowTheFloorTheWindowIsStillFoundAndPlacedAtItsRectangle) {
+    const LowDpiToast cases[] = {
+        {24, "840x240", "1702,8 210x60"},  {32, "630x180", "1702,8 210x60"},
+        {40, "504x144", "1702,8 210x60"},  {48, "420x120", "1702,8 210x60"},
+        {1, "20160x5760", "1702,8 210x60"}, {96, "420x120", "1484,16 420x120"},
+    };
+    for (const auto& c : cases) {
+        sim::set_screen({0, 0, 1920, 1080}, c.dpi);
+        sim::clear_ops();
+        publish({{"visible", true}, {"message", "low"}});
+        sim::advance(1000);
+        const auto sizes = sim::ops_of("size");
+        ASSERT_FALSE(sizes.empty()) << c.dpi;
+        const Json logical = Json::parse(sizes.back().detail);
+        EXPECT_EQ(std::to_string(logical[0].get<int>()) + "x" + std::to_string(logical[1].get<int>()), c.logical)
+            << c.dpi;
+        EXPECT_EQ(times_of("native_place").size(), 4u) << c.dpi;
+        for (const auto& op : sim::ops_of("native_place")) EXPECT_EQ(op.detail, c.rect) << c.dpi;
+        const auto r = fake()->rect;
+        EXPECT_EQ(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                      std::to_string(r.height),
+                  c.rect)
+            << c.dpi;
     }
 }
 

@@ -19,6 +19,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
+import secret_service  # noqa: E402
 
 PROBE_ID = "org.example.layer-probe"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -223,54 +224,10 @@ def case_storage_is_shared_and_survives_a_restart(program):
 
 
 SECRET_NAME = "probe.secretKey"
-KEYRING_LOOKUP = """import sys, gi
-gi.require_version("Secret", "1")
-from gi.repository import Secret
-schema = Secret.Schema.new(sys.argv[1], Secret.SchemaFlags.NONE, {"name": Secret.SchemaAttributeType.STRING})
-value = Secret.password_lookup_sync(schema, {"name": sys.argv[2]}, None)
-print("NONE" if value is None else "VALUE " + value)
-"""
 
 
 def keyring_lookup(env):
-    out = subprocess.run(["/usr/bin/python3", "-c", KEYRING_LOOKUP, PROBE_ID + ".Secret", SECRET_NAME], env=env,
-                         capture_output=True, text=True, timeout=30)
-    assert out.returncode == 0, out.stderr
-    return out.stdout.strip()
-
-
-def bus_names(d, env):
-    return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                           "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
-                          env=env, capture_output=True, text=True, timeout=30).stdout
-
-
-def start_keyring(d):
-    """A keyring daemon of our own on the desktop's bus, its login keyring created
-    and unlocked with a password, so nothing it keeps is in plain text."""
-    env = dict(d.env)
-    env["XDG_RUNTIME_DIR"] = os.path.join(d.root, "runtime")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-    keyring = d.spawn(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-                      stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    keyring.stdin.write(b"probe-keyring-password")
-    keyring.stdin.close()
-    d.wait_for(lambda: "org.freedesktop.secrets" in bus_names(d, env), what="the keyring daemon")
-    return env
-
-
-def files_holding(root, text):
-    needle = text.encode()
-    found = []
-    for folder, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(folder, name)
-            with contextlib.suppress(OSError):
-                if stat.S_ISREG(os.lstat(path).st_mode):
-                    with open(path, "rb") as f:
-                        if needle in f.read():
-                            found.append(path)
-    return found
+    return secret_service.keyring_lookup(env, PROBE_ID + ".Secret", SECRET_NAME)
 
 
 def run_secrets(d, program, env, value):
@@ -292,11 +249,11 @@ def run_secrets(d, program, env, value):
 def case_secrets_live_in_the_keyring(program):
     value = "sk-" + secrets.token_hex(12)
     with desktop(tray=False) as d:
-        env = start_keyring(d)
+        env = secret_service.start_keyring(d)
         p, main = run_secrets(d, program, env, value)
         assert main["set"] == {"value": {"protected": True}}, main
         assert keyring_lookup(env) == "VALUE " + value
-        assert files_holding(d.root, value) == []
+        assert secret_service.files_holding(d.root, value) == []
         p.send("eval main probeDelete()")
         gone = p.report(data_of("mode", "deleted"))["data"]
         assert gone == {"mode": "deleted", "deleted": {"value": None}, "get": {"value": None}}, gone

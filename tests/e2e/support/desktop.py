@@ -10,6 +10,20 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+SESSION_BUS_WITHOUT_SERVICES = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
 
 def _serves(pid, display):
     """Whether the process holds the abstract socket that clients of the display
@@ -30,8 +44,11 @@ def _serves(pid, display):
 
 
 class Desktop:
-    def __init__(self, window_manager=True, tray=True, home=None, xvfb_args=()):
+    def __init__(self, window_manager=True, tray=True, home=None, xvfb_args=(), bus_services=True):
         self.window_manager = window_manager
+        # False: a session bus that starts no services on demand, as on a desktop
+        # without them installed (the Secret Service would otherwise be started).
+        self.bus_services = bus_services
         self.xvfb_args = tuple(xvfb_args)  # more server options, e.g. ("-extension", "XTEST") to go without it
         self.tray = tray
         self.root = tempfile.mkdtemp(prefix="vdr-e2e-")
@@ -55,7 +72,7 @@ class Desktop:
         env.update(HOME=self.home, TMPDIR=tmp, WEBKIT_DISABLE_COMPOSITING_MODE="1",
                    NO_AT_BRIDGE="1", GDK_BACKEND="x11", LIBGL_ALWAYS_SOFTWARE="1")
         env["DISPLAY"] = ":" + self._start_x_server()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        bus = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", self._bus_config()],
                                stdout=subprocess.PIPE, env=env, text=True)
         self.procs.append(bus)
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
@@ -70,6 +87,14 @@ class Desktop:
         if self.tray:
             self.start_tray_host()
         return self
+
+    def _bus_config(self):
+        if self.bus_services:
+            return "--session"
+        path = os.path.join(self.root, "bus.conf")
+        with open(path, "w") as f:
+            f.write(SESSION_BUS_WITHOUT_SERVICES)
+        return "--config-file=" + path
 
     def start_tray_host(self):
         """Starts the notification-area host (also after the program) and waits

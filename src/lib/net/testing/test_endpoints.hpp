@@ -19,6 +19,10 @@ struct TestEndpoints {
 
 // Takes effect for every command that starts afterwards.
 void use_test_endpoints(const TestEndpoints& endpoints);
+// The endpoints of a JSON file {tradingApiHost, hangarSiteHost, downloadHost,
+// extraCaFile} (hosts as "host:port"), as test programs take them with
+// --net-config; false when the file holds no JSON object.
+bool use_test_endpoints_file(const std::string& path);
 // Back to the configured hosts.
 void use_configured_endpoints();
 

@@ -28,7 +28,8 @@ bool is_visible(const Json& status) {
 void create_mox_toast_window(platform::App& app) {
     if (platform::get_window(app, kMoxToastWindow.label)) return;
     platform::WindowOptions o = overlay_builder_options(app, kMoxToastWindow);
-    o.inner_size = std::array<double, 2>{kToastWidth, kToastHeight};
+    const OverlayRect rect = mox_toast_rect(read_screen_model());
+    o.inner_size = std::array<double, 2>{rect.logical_width, rect.logical_height};
     o.resizable = false;
     o.transparent = true;
     o.background = platform::Rgba{0, 0, 0, 0};
@@ -46,12 +47,12 @@ void create_mox_toast_window(platform::App& app) {
 // runs, so the same rectangle is applied again a little later, unless a hide
 // came meanwhile.
 void place_mox_toast_window(platform::App& app, const platform::Window& toast) {
-    const native::Rect rect = mox_toast_rect(read_screen_model());
-    platform::window_set_size(toast, kToastWidth, kToastHeight);
+    const OverlayRect rect = mox_toast_rect(read_screen_model());
+    platform::window_set_size(toast, rect.logical_width, rect.logical_height);
     platform::window_set_always_on_top(toast, true);
     platform::window_unminimize(toast);
     platform::window_show(toast);
-    (void)native_place_window(kMoxToastWindow.title, rect);
+    (void)native_place_window(kMoxToastWindow.title, rect.physical());
     for (std::uint64_t delay : {40u, 120u, 280u}) {
         const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
         native_place_later(app, std::string(kMoxToastWindow.title), job, false,
@@ -76,14 +77,23 @@ void mox_toast_show_task(platform::App& app, const Json& status) {
 
 }  // namespace
 
-native::Rect mox_toast_rect(const ScreenModel& screen) {
+// Below 48 DPI the layer scales a logical pixel by less than the floor, so at
+// 420 x 120 logical the window would be smaller than the rectangle, and below 33
+// DPI too small for the window helpers to find it by its title: it would stay
+// wherever the layer put it. The logical size grows by the floor's share.
+OverlayRect mox_toast_rect(const ScreenModel& screen) {
     const double s = screen.floored_factor();
-    const std::int32_t w = physical_length(kToastWidth, s);
-    const std::int32_t h = physical_length(kToastHeight, s);
+    const double grow = s / screen.factor;  // exactly 1 from 48 DPI on
+    OverlayRect r;
+    r.logical_width = kToastWidth * grow;
+    r.logical_height = kToastHeight * grow;
+    r.width = physical_length(kToastWidth, s);
+    r.height = physical_length(kToastHeight, s);
     const std::int32_t m = physical_length(kToastMargin, s);
-    const std::int32_t x = std::max(saturate_i32(std::int64_t{screen.width} - w - m), m);
-    return native::Rect{saturate_i32(std::int64_t{screen.origin_x} + x),
-                        saturate_i32(std::int64_t{screen.origin_y} + m), w, h};
+    r.x = saturate_i32(std::int64_t{screen.origin_x} +
+                       std::max(saturate_i32(std::int64_t{screen.width} - r.width - m), m));
+    r.y = saturate_i32(std::int64_t{screen.origin_y} + m);
+    return r;
 }
 
 // A hidden status never builds the window; it reaches the page of one that
