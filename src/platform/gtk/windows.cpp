@@ -57,14 +57,6 @@ Units units_of(const App& app, GtkWindow* window) {
 
 Failure not_found(const std::string& label) { return fail("window " + label + " not found"); }
 
-// GTK never makes a window that cannot be resized smaller than its default size,
-// and sizes it at its natural size, which is at least 200 x 200 while the view
-// asks for nothing: the size request holds it at the size wanted, also below that.
-void hold_fixed_size(GtkWindow* window, int width, int height) {
-    gtk_window_set_default_size(window, width, height);
-    gtk_widget_set_size_request(GTK_WIDGET(window), width, height);
-}
-
 // A window operation: carried out on the main thread on the window that has the
 // label then, and a no-op when there is none.
 template <class Body>
@@ -164,10 +156,7 @@ void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppCo
                           const Units& units) {
     gtk_window_set_title(window, o.title.c_str());
     const auto size = o.inner_size.value_or(std::array<double, 2>{kDefaultWidth, kDefaultHeight});
-    if (o.resizable)
-        gtk_window_set_default_size(window, units.size(size[0]), units.size(size[1]));
-    else
-        hold_fixed_size(window, units.size(size[0]), units.size(size[1]));
+    gtk_window_set_default_size(window, units.size(size[0]), units.size(size[1]));
     if (o.position)
         gtk_window_move(window, units.position(std::lround((*o.position)[0] * units.per_logical)),
                         units.position(std::lround((*o.position)[1] * units.per_logical)));
@@ -352,7 +341,9 @@ void window_set_size(const Window& w, double logical_width, double logical_heigh
         const Units units = units_of(*r.app, r.window);
         const int width = units.size(logical_width);
         const int height = units.size(logical_height);
-        if (!gtk_window_get_resizable(r.window)) hold_fixed_size(r.window, width, height);
+        // GTK never makes a window that cannot be resized smaller than its default
+        // size, so that size follows.
+        if (!gtk_window_get_resizable(r.window)) gtk_window_set_default_size(r.window, width, height);
         gtk_window_resize(r.window, width, height);
     });
 }

@@ -81,13 +81,13 @@ TEST_F(MoxToast, BelowTheFloorTheWindowIsStillFoundAndPlacedAtItsRectangle) {
         sim::clear_ops();
         publish({{"visible", true}, {"message", "low"}});
         sim::advance(1000);
-        const auto sizes = sim::ops_of("size");
+        const auto sizes = sim::ops_of(OpKind::Size);
         ASSERT_FALSE(sizes.empty()) << c.dpi;
         const Json logical = Json::parse(sizes.back().detail);
         EXPECT_EQ(std::to_string(logical[0].get<int>()) + "x" + std::to_string(logical[1].get<int>()), c.logical)
             << c.dpi;
-        EXPECT_EQ(times_of("native_place").size(), 4u) << c.dpi;
-        for (const auto& op : sim::ops_of("native_place")) EXPECT_EQ(op.detail, c.rect) << c.dpi;
+        EXPECT_EQ(times_of(OpKind::NativePlace).size(), 4u) << c.dpi;
+        for (const auto& op : sim::ops_of(OpKind::NativePlace)) EXPECT_EQ(op.detail, c.rect) << c.dpi;
         const auto r = fake()->rect;
         EXPECT_EQ(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
                       std::to_string(r.height),
