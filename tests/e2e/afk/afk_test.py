@@ -152,13 +152,6 @@ def start_program(d, program):
     return p, panel[0]
 
 
-def quit_by_tray(d, p):
-    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-    d.tray_click("Quit")
-    code = p.wait(10)
-    assert code == 0, f"the program ended with {code}: {p.stderr.read()}"
-
-
 class Session:
     """The stand-in game, then the program with its control panel scrolled to the
     AFK switch, and every window seen active while the test watches."""
@@ -262,7 +255,7 @@ def case_the_switch_shows_the_band_and_wipes_once(program, driver, probe, artifa
         s.expect_hidden_for_a_second(wid)
         s.expect_wipes(2)
         s.never_focused(wid)
-        quit_by_tray(d, s.p)
+        d.quit_by_tray(s.p)
 
 
 def case_the_subtle_style_covers_the_screen(program, driver, probe, artifacts):
@@ -270,7 +263,7 @@ def case_the_subtle_style_covers_the_screen(program, driver, probe, artifacts):
         # A first run stores the settings; the subtle style is then chosen in them.
         p, _ = start_program(d, program)
         d.wait_for(lambda: prefs_stored(d.home), what="the stored settings")
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
         change_prefs(d.home, afkStyle="subtle")
 
         s = Session(d, program, probe, artifacts)
@@ -291,7 +284,7 @@ def case_the_subtle_style_covers_the_screen(program, driver, probe, artifacts):
         s.never_focused(wid)
         s.switch_afk()
         s.expect_hidden_for_a_second(wid)
-        quit_by_tray(d, s.p)
+        d.quit_by_tray(s.p)
 
 
 if __name__ == "__main__":

@@ -55,13 +55,6 @@ def start(d, env):
     return p
 
 
-def quit_by_tray(d, p):
-    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-    d.tray_click("Quit")
-    code = p.wait(10)
-    assert code == 0, f"the program ended with {code}: {p.stderr.read()}"
-
-
 def corner(d, wid):
     g = d.geometry(wid)
     return int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
@@ -140,7 +133,7 @@ def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
         assert [m["name"] for m in saved[0]["mats"]] == [i["name"] for i in recipe["ingredients"]], saved
         remove = shown_node(d, TITLE, "push button", "Remove")
         assert on_card(screenshot(d, wid, "e2e_crafting_added.png"), remove), "the tracked card is drawn"
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
 
         # After a restart the window, opened by the start switch this time, shows it.
         p = start(d, dict(d.env, VDR_FORCE_CRAFTING="1"))
@@ -149,7 +142,7 @@ def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
         assert len(find(page_nodes(d, TITLE), "push button", "Remove")) == 1
         assert on_card(screenshot(d, wid, "e2e_crafting_restarted.png"), remove), "the tracked card is drawn"
         assert stored_cards(d.home) == saved
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
 
 
 if __name__ == "__main__":

@@ -32,12 +32,6 @@ def placed(d, wid, want=GEOMETRY):
     return all(g.get(k) == v for k, v in want.items())
 
 
-def quit_and_wait(d, p):
-    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-    d.tray_click("Quit")
-    return p.wait(10)
-
-
 def case_forced_hud_is_shown_placed_and_ready(program, driver):
     with Desktop() as d:
         p, wid = start_forced(d, program)
@@ -65,7 +59,7 @@ def case_forced_hud_is_shown_placed_and_ready(program, driver):
         x11 = Driver(d, driver)
         shape = x11("input_shape", int(wid))
         assert shape == [[0, 0, 600, 740]], shape
-        assert quit_and_wait(d, p) == 0
+        d.quit_by_tray(p)
 
 
 def case_forced_hud_at_144_dpi_takes_its_physical_size(program, driver):
@@ -80,7 +74,7 @@ def case_forced_hud_at_144_dpi_takes_its_physical_size(program, driver):
         x11 = Driver(d, driver)
         shape = x11("input_shape", int(wid))
         assert shape == [[0, 0, 900, 1110]], shape
-        assert quit_and_wait(d, p) == 0
+        d.quit_by_tray(p)
 
 
 def lock_button_point(d, wid):
@@ -116,14 +110,14 @@ def case_locked_hud_lets_clicks_through(program, driver):
         d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
         x11 = Driver(d, driver)
         d.wait_for(lambda: x11("input_shape", int(wid)) == [], what="an empty input shape once locked")
-        assert quit_and_wait(d, p) == 0
+        d.quit_by_tray(p)
 
 
 def case_quit_with_the_hud_open_exits_0(program, driver):
     with Desktop() as d:
         p, wid = start_forced(d, program)
         d.wait_for(lambda: placed(d, wid), timeout=2.0, what="the HUD at its place")
-        assert quit_and_wait(d, p) == 0
+        d.quit_by_tray(p)
 
 
 if __name__ == "__main__":

@@ -136,9 +136,7 @@ def case_edit_layout_moves_the_hud_to_its_dragged_slot(program, artifacts):
                    what=f"the HUD at {(tx, ty)}: {d.geometry(hud)}")
         assert d.windows("Ops HUD") == [hud]
 
-        d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-        d.tray_click("Quit")
-        assert p.wait(10) == 0
+        d.quit_by_tray(p)
 
 
 if __name__ == "__main__":

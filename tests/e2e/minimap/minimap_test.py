@@ -119,9 +119,7 @@ def case_thumbnail_opens_the_map_and_its_close_hides_it(program, artifacts):
         assert open_from_thumbnail(d, hud, bottom + 1, artifacts) == wid
         assert d.windows(TITLE, visible=False) == [wid]
 
-        d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-        d.tray_click("Quit")
-        assert p.wait(10) == 0
+        d.quit_by_tray(p)
 
 
 if __name__ == "__main__":

@@ -30,13 +30,6 @@ def readable_text_pixels(picture, box):
                if contrast(picture.at(x, y), ground) >= 4.5)
 
 
-def quit_by_tray(d, p):
-    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-    d.tray_click("Quit")
-    code = p.wait(10)
-    assert code == 0, f"the program ended with {code}: {p.stderr.read()}"
-
-
 def storage_file(home):
     folder = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage")
     files = glob.glob(os.path.join(folder, "*.localstorage"))
@@ -92,7 +85,7 @@ def case_renders_the_control_panel(program, artifacts):
         assert len(boxes) >= 3, (path, boxes)
         for box in boxes:
             assert readable_text_pixels(shot, box) >= 20, (path, box)
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
 
 
 def case_stores_the_current_prefs_revision(program, artifacts):
@@ -100,7 +93,7 @@ def case_stores_the_current_prefs_revision(program, artifacts):
         p, wid = start(d, program)
         settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_prefs_revision.png"))
         # Quit at once: what the page stored at its start must not be lost.
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
         assert stored_prefs(d.home)["prefsRev"] == 2
 
 
@@ -110,7 +103,7 @@ def case_stored_prefs_survive_a_restart(program, artifacts):
         with Desktop(home=home) as d:
             p, wid = start(d, program)
             settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_restart_first.png"))
-            quit_by_tray(d, p)
+            d.quit_by_tray(p)
         # Settings a user changed from the defaults, and a field the page does not
         # know: read back, the changes stay and the page writes the record anew.
         saved = dict(stored_prefs(home), compact=True, opacity=55, position="top-left", refineryCustomPct=40)
@@ -118,7 +111,7 @@ def case_stored_prefs_survive_a_restart(program, artifacts):
         with Desktop(home=home) as d:
             p, wid = start(d, program)
             settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_restart_second.png"))
-            quit_by_tray(d, p)
+            d.quit_by_tray(p)
         assert stored_prefs(home) == saved, stored_value(home, PREFS_KEY)
     finally:
         shutil.rmtree(home, ignore_errors=True)

@@ -189,3 +189,10 @@ class Desktop:
 
     def tray_click(self, label):
         self.run(["/usr/bin/python3", os.path.join(HERE, "tray_host.py"), "click", self.tray_state, label], check=True)
+
+    def quit_by_tray(self, proc, timeout=10):
+        """Quits the program from its tray menu; it must end with 0."""
+        self.wait_for(lambda: self.tray_menu(), what="the tray menu")
+        self.tray_click("Quit")
+        code = proc.wait(timeout)
+        assert code == 0, f"the program ended with {code}: {proc.stderr.read() if proc.stderr else ''}"

@@ -111,13 +111,6 @@ def tick_first_material(d, wid, name):
     return pic
 
 
-def quit_by_tray(d, p):
-    d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-    d.tray_click("Quit")
-    code = p.wait(10)
-    assert code == 0, f"the program ended with {code}: {p.stderr.read()}"
-
-
 def case_default_settings_show_the_tracker_and_a_tick_reaches_the_file():
     with Desktop() as d:
         seed_cards(d.home)
@@ -141,7 +134,7 @@ def case_default_settings_show_the_tracker_and_a_tick_reaches_the_file():
         # A second green mark and "Ready to craft" show.
         d.wait_for(lambda: green_pixels(screenshot(d, wid, "e2e_tracker_ticked.png")) > 2 * before,
                    what="more green once ticked")
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
 
 
 def hud_ticks(d):
@@ -175,7 +168,7 @@ def case_a_tick_in_the_tracker_shows_in_the_hud_tab_and_the_file():
         d.wait_for(lambda: hud_ticks(d) == [True, True], what=f"the tick in the HUD: {hud_ticks(d)}")
         subprocess.run(["import", "-silent", "-window", hud, "png:" + os.path.join(sys.argv[3], "e2e_tracker_hud.png")],
                        env=d.env, capture_output=True, timeout=30)
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
 
 
 def case_the_start_switch_opens_the_tracker_and_the_recipe_window_after_4_5_s():
@@ -184,7 +177,7 @@ def case_the_start_switch_opens_the_tracker_and_the_recipe_window_after_4_5_s():
         # A first run stores the settings; the tracker is then switched off in them.
         p = start(d)
         d.wait_for(lambda: prefs_stored(d.home), what="the stored settings")
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
         change_prefs(d.home, craftingTrackedEnabled=False)
 
         started = time.time()
@@ -199,7 +192,7 @@ def case_the_start_switch_opens_the_tracker_and_the_recipe_window_after_4_5_s():
         assert "_NET_WM_STATE_ABOVE" in d.run(["xprop", "-id", recipes, "_NET_WM_STATE"])
         d.wait_for(lambda: (lambda s: s if s and len(material_lines(s)) >= 2 else None)(
             screenshot(d, wid, "e2e_tracker_forced.png")), what="the forced tracker's material lines")
-        quit_by_tray(d, p)
+        d.quit_by_tray(p)
 
 
 if __name__ == "__main__":
