@@ -58,12 +58,21 @@ Units units_of(const App& app, GtkWindow* window) {
 Failure not_found(const std::string& label) { return fail("window " + label + " not found"); }
 
 // A window operation: carried out on the main thread on the window that has the
-// label then, and a no-op when there is none.
+// label then, and a no-op when there is none. The native helpers speak to the X
+// server over a connection of their own, so the toolkit's requests are put
+// through before the operation returns: a native map would otherwise overtake
+// the toolkit's, and the window manager would take the window on without the
+// states the toolkit writes just before it maps (no taskbar entry, no pager).
 template <class Body>
 void window_op(const Window& w, Body body) {
     if (!w.app) return;
     gtk::run_on_main(*w.app, [label = w.label, body](App& app) {
-        if (auto* record = gtk::find_window(app, label)) body(*record);
+        auto* record = gtk::find_window(app, label);
+        if (!record) return;
+        // Taken first: closing the window frees its record.
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(record->window));
+        body(*record);
+        gdk_display_sync(display);
     });
 }
 

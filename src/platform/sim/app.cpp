@@ -304,6 +304,7 @@ Result<Window> build_window(App& app, const WindowOptions& options) {
         f.title = options.title;
         f.label = options.label;
         f.visible = options.visible;
+        f.in_taskbar = options.visible && !options.skip_taskbar;
         f.topmost = options.always_on_top;
         double sc = sim::scale_of(*s);
         auto size = options.inner_size.value_or(std::array<double, 2>{800, 600});
@@ -331,7 +332,10 @@ Result<Window> build_window(App& app, const WindowOptions& options) {
 
 void window_show(const Window& w) {
     sim::with_window(w, [l = w.label](State& s, sim::SimWindow& sw) {
-        if (auto* f = sim::fake_of(s, sw)) f->visible = true;
+        if (auto* f = sim::fake_of(s, sw)) {
+            if (!f->visible) f->in_taskbar = !sw.options.skip_taskbar;
+            f->visible = true;
+        }
         sim::record_locked(s, sim::OpKind::Show, l);
     });
 }

@@ -75,6 +75,13 @@ namespace vdr::native {
 using sim::state;
 
 namespace {
+// A native map of a hidden window: the window manager takes it on without the
+// layer's options.
+void map_natively(sim::FakeWindow& f) {
+    if (!f.visible) f.in_taskbar = true;
+    f.visible = true;
+}
+
 template <class T, class F>
 T with_fake(WindowId w, T fallback, F fn) {
     auto s = state();
@@ -149,7 +156,7 @@ void window_set_topmost(WindowId w, bool on) {
 
 void window_show(WindowId w) {
     with_fake(w, 0, [](auto& s, auto& f) {
-        f.visible = true;
+        map_natively(f);
         record_native(s, sim::OpKind::NativeShow, f);
         return 0;
     });
@@ -166,7 +173,7 @@ void window_hide(WindowId w) {
 bool window_place(WindowId w, const Rect& r) {
     return with_fake(w, false, [&r](auto& s, auto& f) {
         f.rect = r;
-        f.visible = true;
+        map_natively(f);
         record_native(s, sim::OpKind::NativePlace, f,
                       std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) +
                           "x" + std::to_string(r.height));

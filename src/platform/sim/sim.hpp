@@ -39,6 +39,10 @@ struct FakeWindow {
     bool visible = false;
     bool topmost = false;
     bool noactivate = false;
+    // Listed in the taskbar. As on the desktop, a window takes its builder's
+    // no-taskbar option only when the layer maps it; one that a native show or
+    // placement maps while hidden is taken on without it.
+    bool in_taskbar = false;
     native::WindowId owner = 0;
     std::string label;       // set for windows of the simulated layer
     std::string image_path;  // the owning process's executable

@@ -107,6 +107,7 @@ TEST_F(RecipeWindow, OpensCentredAfter40MsOpaqueResizableAndTakingTheMouse) {
     EXPECT_EQ(ops_of_kinds({OpKind::Show, OpKind::NativePlace}).front(), "show vdr-ops-crafting");
     const auto f = fake();
     EXPECT_TRUE(f->visible && f->topmost);
+    EXPECT_FALSE(f->in_taskbar);
     // Shown without taking the keyboard, but a click may give it.
     EXPECT_FALSE(f->noactivate);
     EXPECT_EQ(ops_of_kinds({OpKind::Emit}).front(), "emit vdr-ops-crafting vdr-crafting {\"visible\":false}");
@@ -182,6 +183,7 @@ TEST_F(RecipeWindow, ACloseSoonAfterAnOpenWinsAndTheWindowIsReusedLater) {
     open();
     EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
     EXPECT_TRUE(fake()->visible);
+    EXPECT_FALSE(fake()->in_taskbar);
 }
 
 TEST_F(RecipeWindow, AFailedBuildLogsAndGivesUpAfterTheWait) {
@@ -220,6 +222,7 @@ TEST_F(RecipeWindow, ANudgeBuildsAMissingWindow) {
     EXPECT_EQ(r.value(), (Json{{"x", 16}, {"y", 90}}));
     EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
     EXPECT_TRUE(fake()->visible);
+    EXPECT_FALSE(fake()->in_taskbar);
 }
 
 TEST_F(RecipeWindow, GetPositionReportsTheWindowElseTheStoredPosition) {

@@ -156,6 +156,28 @@ TEST_F(NativeHelpers, ShowingRestoresAHiddenWindowWithoutActivatingIt) {
     EXPECT_TRUE(f.visible && f.topmost && f.noactivate);
 }
 
+TEST_F(NativeHelpers, AWindowMappedNativelyWhileHiddenLosesItsNoTaskbarOption) {
+    vdr::platform::WindowOptions o;
+    o.label = "vdr-ops-map";
+    o.page = "map.html";
+    o.title = "Ops Map";
+    o.visible = false;
+    o.skip_taskbar = true;
+    auto map = vdr::platform::build_window(sim::app(), o);
+    ASSERT_TRUE(map.ok());
+    const WindowId id = vdr::platform::window_native_handle(map.value()).value();
+    // Shown by the layer first, it keeps the option through native steps.
+    vdr::platform::window_show(map.value());
+    EXPECT_TRUE(native_place_window("Ops Map", Rect{10, 20, 400, 300}));
+    EXPECT_FALSE(fake(id).in_taskbar);
+    // Hidden, then mapped again by a native placement before the layer shows it.
+    EXPECT_TRUE(native_hide_window(map.value()));
+    vdr::platform::window_hide(map.value());
+    EXPECT_TRUE(native_place_window("Ops Map", Rect{10, 20, 400, 300}));
+    vdr::platform::window_show(map.value());
+    EXPECT_TRUE(fake(id).in_taskbar);
+}
+
 TEST_F(NativeHelpers, HudWindowsAreHiddenAndDestroyedThroughTheLayer) {
     vdr::platform::WindowOptions o;
     o.label = "vdr-ops-hud";

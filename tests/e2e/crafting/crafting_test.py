@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The recipe window of the real program under Xvfb: the forced HUD's "Open
-recipe search" opens "Crafting Recipes" centred with the catalogue's header; a
-search with Enter shows its matches; Add puts the card in the tracked list and
-the tracked-cards file, and after a restart the window shows it again.
+recipe search" opens "Crafting Recipes" centred, on top and outside the
+taskbar, with the catalogue's header; a search with Enter shows its matches;
+Add puts the card in the tracked list and the tracked-cards file, and after a
+restart the window shows it again.
 
 usage: crafting_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
 import json
@@ -87,6 +88,11 @@ def open_from_the_hud(d, hud):
     return d.wait_for(lambda: d.windows(TITLE), timeout=5.0, what="the recipe window")[0]
 
 
+def assert_on_top_outside_the_taskbar(d, wid):
+    state = d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
+    assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
+
+
 def add_buttons(nodes):
     return [n for n in find(nodes, "push button", "Add") if n.w > 0]
 
@@ -102,7 +108,7 @@ def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
         wid = open_from_the_hud(d, hud)
         d.wait_for(lambda: all(d.geometry(wid).get(k) == v for k, v in GEOMETRY.items()), timeout=3.0,
                    what=f"the recipe window centred: {d.geometry(wid)}")
-        assert "_NET_WM_STATE_ABOVE" in d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
+        assert_on_top_outside_the_taskbar(d, wid)
         header = f'{data["count"]} blueprints · {data["gameVersion"]}'
         shown_node(d, TITLE, "status bar", header)
         first_page = screenshot(d, wid, "e2e_crafting_opened.png")
@@ -139,6 +145,7 @@ def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
         p = start(d, dict(d.env, VDR_FORCE_CRAFTING="1"))
         wid = d.wait_for(lambda: d.windows(TITLE), timeout=15.0, what="the forced recipe window")[0]
         remove = shown_node(d, TITLE, "push button", "Remove")
+        assert_on_top_outside_the_taskbar(d, wid)
         assert len(find(page_nodes(d, TITLE), "push button", "Remove")) == 1
         assert on_card(screenshot(d, wid, "e2e_crafting_restarted.png"), remove), "the tracked card is drawn"
         assert stored_cards(d.home) == saved
