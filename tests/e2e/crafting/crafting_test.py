@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The recipe window of the real program under Xvfb: the forced HUD's "Open
 recipe search" opens "Crafting Recipes" centred, on top and outside the
-taskbar, with the catalogue's header; a search with Enter shows its matches;
-Add puts the card in the tracked list and the tracked-cards file, and after a
-restart the window shows it again.
+taskbar, with the catalogue's header; a search typed once the field has the
+keyboard, with Enter, shows its matches; Add puts the card in the tracked list
+and the tracked-cards file, and after a restart the window shows it again.
 
 usage: crafting_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
 import json
@@ -93,6 +93,13 @@ def assert_on_top_outside_the_taskbar(d, wid):
     assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
 
 
+def has_the_keyboard(d, wid, role, label):
+    """Whether keys typed now reach that node: the window has the input focus and
+    the node the page's."""
+    return (d.run(["xdotool", "getwindowfocus"]).strip() == wid
+            and any(n.focused for n in find(page_nodes(d, TITLE), role, label)))
+
+
 def add_buttons(nodes):
     return [n for n in find(nodes, "push button", "Add") if n.w > 0]
 
@@ -118,6 +125,7 @@ def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
         # The search field takes the keyboard once clicked; Enter applies the search.
         at = corner(d, wid)
         click(d, at, shown_node(d, TITLE, "entry", "Search"))
+        d.wait_for(lambda: has_the_keyboard(d, wid, "entry", "Search"), what="the search field to take the keyboard")
         d.run(["xdotool", "type", "--delay", "20", QUERY], check=True)
         d.run(["xdotool", "key", "Return"], check=True)
         shown_node(d, TITLE, "status bar", f"{len(matches)} results")

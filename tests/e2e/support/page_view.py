@@ -1,8 +1,8 @@
 """What a page of the real program shows, read as the accessibility bus reports
 it: every named or texted element of a window's page with its role, its place
-in the page and its check state. Screenshots say how a page looks; this says
-which texts and controls it holds and where they are, so tests can read texts
-and click controls as a user would.
+in the page, its check state and whether it has the focus. Screenshots say how
+a page looks; this says which texts and controls it holds and where they are,
+so tests can read texts and click controls as a user would.
 
 The program joins the bus only when started with `accessible_env`. Places are
 relative to the page's top left corner: the toolkit does not know where the
@@ -13,7 +13,7 @@ import subprocess
 import sys
 from collections import namedtuple
 
-Node = namedtuple("Node", "role name text x y w h checked")
+Node = namedtuple("Node", "role name text x y w h checked focused")
 
 
 def accessible_env(env):
@@ -66,9 +66,9 @@ def _dump(title):
         name = a.get_name() or ""
         if (name or text.strip()) and "Component" in interfaces:
             x, y, w, h = extents(a)
-            checked = a.get_state_set().contains(Atspi.StateType.CHECKED)
+            states = a.get_state_set()
             out.append([a.get_role_name(), name, text.replace("\ufffc", "").strip(), x - origin[0], y - origin[1], w, h,
-                        checked])
+                        states.contains(Atspi.StateType.CHECKED), states.contains(Atspi.StateType.FOCUSED)])
         for i in range(a.get_child_count()):
             child = a.get_child_at_index(i)
             if child is not None:
