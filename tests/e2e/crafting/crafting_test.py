@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The recipe window of the real program under Xvfb: the forced HUD's "Open
 recipe search" opens "Crafting Recipes" centred, on top and outside the
-taskbar, with the catalogue's header; a search typed once the field has the
-keyboard, with Enter, shows its matches; Add puts the card in the tracked list
-and the tracked-cards file, and after a restart the window shows it again.
+taskbar, with the catalogue's header and filter drop-downs whose text reads
+against their face; a search typed once the field has the keyboard, with
+Enter, shows its matches; Add puts the card in the tracked list and the
+tracked-cards file, and after a restart the window shows it again.
 
 usage: crafting_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
 import json
@@ -16,7 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from desktop import Desktop  # noqa: E402
 from hud import TITLE as HUD_TITLE, flag_lines  # noqa: E402
 from page_view import accessible_env, click, find, label_of, page_nodes  # noqa: E402
-from pixels import Picture, near  # noqa: E402
+from pixels import Picture, near, readable_text_pixels  # noqa: E402
 
 TITLE = "Crafting Recipes"
 PANEL = "Voidreach Divirura"
@@ -100,6 +101,11 @@ def has_the_keyboard(d, wid, role, label):
             and any(n.focused for n in find(page_nodes(d, TITLE), role, label)))
 
 
+def face(node):
+    """A drop-down's face inside its border and rounded corners."""
+    return node.x + 4, node.y + 4, node.x + node.w - 5, node.y + node.h - 5
+
+
 def add_buttons(nodes):
     return [n for n in find(nodes, "push button", "Add") if n.w > 0]
 
@@ -120,7 +126,12 @@ def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
         shown_node(d, TITLE, "status bar", header)
         first_page = screenshot(d, wid, "e2e_crafting_opened.png")
         assert near(first_page.at(640, 5), BACKGROUND, 4), "the window is opaque and dark"
-        assert len(add_buttons(page_nodes(d, TITLE))) == 12, "a full first page"
+        nodes = page_nodes(d, TITLE)
+        assert len(add_buttons(nodes)) == 12, "a full first page"
+        filters = [n for n in nodes if n.role == "combo box" and n.name.endswith(" All")]
+        assert len(filters) == 5, filters
+        for n in filters:
+            assert readable_text_pixels(first_page, face(n)) >= 20, f"the text of {n.name} reads against its face"
 
         # The search field takes the keyboard once clicked; Enter applies the search.
         at = corner(d, wid)

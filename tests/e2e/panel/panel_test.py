@@ -15,19 +15,10 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from panel import black_boxes, settled_picture, start  # noqa: E402
-from pixels import Picture, contrast  # noqa: E402
+from pixels import Picture, readable_text_pixels  # noqa: E402
 
 APP_ID = "com.tenmark.voidreach-overlays"
 PREFS_KEY = "vdr.overlay.prefs.v1"
-
-
-def readable_text_pixels(picture, box):
-    """How many pixels inside the box, left of its drawn arrow, stand out from the
-    box's own colour as readable text does (contrast ratio at least 4.5)."""
-    left, top, right, bottom = box
-    ground = picture.at(left, top)
-    return sum(1 for y in range(top, bottom + 1) for x in range(left, right - 24)
-               if contrast(picture.at(x, y), ground) >= 4.5)
 
 
 def storage_file(home):

@@ -32,5 +32,15 @@ def contrast(a, b):
     return (lb + 0.05) / (la + 0.05)
 
 
+def readable_text_pixels(picture, box):
+    """How many pixels inside the box, left of a drop-down's drawn arrow, stand out
+    from the box's own colour (its top left pixel) as readable text does
+    (contrast ratio at least 4.5)."""
+    left, top, right, bottom = box
+    ground = picture.at(left, top)
+    return sum(1 for y in range(top, bottom + 1) for x in range(left, right - 24)
+               if contrast(picture.at(x, y), ground) >= 4.5)
+
+
 def near(a, b, tolerance):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
