@@ -35,9 +35,9 @@ std::string style_of(const Json& status) {
 
 void create_afk_banner_window(App& app) {
     if (platform::get_window(app, kAfkBannerWindow.label)) return;
-    const ScreenModel screen = read_screen_model();
+    const AfkBannerPlacement band = afk_banner_placement("banner", read_screen_model());
     platform::WindowOptions o = overlay_builder_options(app, kAfkBannerWindow);
-    o.inner_size = std::array<double, 2>{screen.width / screen.floored_factor(), kAfkBandHeight};
+    o.inner_size = std::array<double, 2>{band.logical_width, band.logical_height};
     o.resizable = false;
     o.transparent = true;
     o.background = platform::Rgba{0, 0, 0, 0};
