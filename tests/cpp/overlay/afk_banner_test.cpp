@@ -29,11 +29,6 @@ Json status(bool visible, Json style = "banner") {
 }
 
 struct AfkBanner : vdr::testing::OverlayTest {
-    void SetUp() override {
-        OverlayTest::SetUp();
-        t0 = sim::now();
-    }
-    App& app() { return sim::app(); }
     void publish(const Json& s) { ASSERT_TRUE(vdr_afk_banner_publish(app(), s).ok()); }
     bool exists() { return vdr::platform::get_window(app(), kAfkBannerWindow.label).has_value(); }
     std::optional<sim::FakeWindow> fake() {
@@ -41,16 +36,10 @@ struct AfkBanner : vdr::testing::OverlayTest {
         if (!w) return std::nullopt;
         return sim::fake_window(vdr::platform::window_native_handle(*w).value());
     }
-    std::vector<std::uint64_t> times_of(OpKind kind) {
-        std::vector<std::uint64_t> out;
-        for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
-        return out;
-    }
     std::string last_detail(OpKind kind) {
         auto ops = sim::ops_of(kind);
         return ops.empty() ? "" : ops.back().detail;
     }
-    std::uint64_t t0 = 0;
 };
 
 TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
