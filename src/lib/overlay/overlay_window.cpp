@@ -3,6 +3,7 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/shell/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -35,6 +36,15 @@ platform::WindowOptions overlay_builder_options(platform::App& app, const Overla
     o.always_on_top = true;
     o.skip_taskbar = true;
     return o;
+}
+
+void build_overlay_once(platform::App& app, const OverlayWindow& window,
+                        const std::function<platform::WindowOptions(platform::App&)>& options,
+                        std::string_view what, bool click_through) {
+    if (platform::get_window(app, window.label)) return;
+    auto built = platform::build_window(app, options(app));
+    shell::append_debug_log(std::string(what) + (built ? ": window built ok" : ": FAILED"));
+    if (built) platform::window_set_ignore_cursor_events(built.value(), click_through);
 }
 
 void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task) {

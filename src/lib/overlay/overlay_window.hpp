@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "lib/overlay/state.hpp"
@@ -40,6 +41,13 @@ void reset_overlay_state();
 // unfocused, without decorations or shadow, always on top, outside the taskbar,
 // with the control panel's https setting. A window changes what differs.
 platform::WindowOptions overlay_builder_options(platform::App& app, const OverlayWindow& window);
+
+// The window's build on first use, from the options `options` gives: nothing when
+// it exists already. Logs "<what>: window built ok" or "<what>: FAILED", and sets
+// whether the new window lets the pointer through.
+void build_overlay_once(platform::App& app, const OverlayWindow& window,
+                        const std::function<platform::WindowOptions(platform::App&)>& options,
+                        std::string_view what, bool click_through);
 
 // The deferred show: `task` runs on the main thread 40 ms from now unless the
 // window is hidden or torn down meanwhile; a later show keeps it.

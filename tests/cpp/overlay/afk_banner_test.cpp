@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,6 @@ Json status(bool visible, Json style = "banner") {
 }
 
 struct AfkBanner : vdr::testing::OverlayTest {
-    void SetUp() override {
-        OverlayTest::SetUp();
-        t0 = sim::now();
-    }
-    App& app() { return sim::app(); }
     void publish(const Json& s) { ASSERT_TRUE(vdr_afk_banner_publish(app(), s).ok()); }
     bool exists() { return vdr::platform::get_window(app(), kAfkBannerWindow.label).has_value(); }
     std::optional<sim::FakeWindow> fake() {
@@ -40,16 +36,10 @@ struct AfkBanner : vdr::testing::OverlayTest {
         if (!w) return std::nullopt;
         return sim::fake_window(vdr::platform::window_native_handle(*w).value());
     }
-    std::vector<std::uint64_t> times_of(OpKind kind) {
-        std::vector<std::uint64_t> out;
-        for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
-        return out;
-    }
     std::string last_detail(OpKind kind) {
         auto ops = sim::ops_of(kind);
         return ops.empty() ? "" : ops.back().detail;
     }
-    std::uint64_t t0 = 0;
 };
 
 TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
@@ -133,14 +123,30 @@ TEST_F(AfkBanner, TheRectangleFollowsTheScreenAndTheStyleReadAtEachShow) {
     EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 0u);  // one window, reused for every show
 }
 
-// Below 48 DPI the layer makes the band too low for the title search to find, so
-// the floor of the factor is seen only in the numbers.
-TEST(AfkBannerPlacement, TheFactorIsFlooredAtOneHalf) {
-    const AfkBannerPlacement p = afk_banner_placement("banner", screen_model_from(0, 0, 1920, 1080, 24));
-    EXPECT_DOUBLE_EQ(p.logical_width, 3840.0);
-    EXPECT_DOUBLE_EQ(p.logical_height, 160.0);
-    EXPECT_EQ(p.rect.y, 500);
-    EXPECT_EQ(p.rect.height, 80);
+// Below 48 DPI the factor is floored at one half for the rectangle, while the
+// layer scales a logical pixel by dpi / 96: the logical size must grow so the
+// window is as large as the rectangle it is placed at.
+TEST(AfkBannerPlacement, BelowTheFloorTheWindowIsAsLargeAsItsRectangle) {
+    struct Case {
+        std::uint32_t dpi;
+        const char* style;
+        std::string rect;
+    };
+    const Case cases[] = {
+        {24, "banner", "0,500 1920x80"}, {32, "banner", "0,500 1920x80"}, {40, "banner", "0,500 1920x80"},
+        {48, "banner", "0,500 1920x80"}, {1, "banner", "0,500 1920x80"},  {96, "banner", "0,460 1920x160"},
+        {24, "subtle", "0,0 1920x1080"}, {96, "subtle", "0,0 1920x1080"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " " + c.style);
+        const ScreenModel screen = screen_model_from(0, 0, 1920, 1080, c.dpi);
+        const AfkBannerPlacement p = afk_banner_placement(c.style, screen);
+        EXPECT_EQ(std::to_string(p.rect.x) + "," + std::to_string(p.rect.y) + " " + std::to_string(p.rect.width) +
+                      "x" + std::to_string(p.rect.height),
+                  c.rect);
+        EXPECT_EQ(std::lround(p.logical_width * screen.factor), p.rect.width);
+        EXPECT_EQ(std::lround(p.logical_height * screen.factor), p.rect.height);
+    }
 }
 
 TEST(AfkBannerPlacement, APrimaryScreenAwayFromTheOriginCarriesTheBand) {

@@ -20,7 +20,6 @@ namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
 struct RecipeWindow : vdr::testing::OverlayTest {
-    App& app() { return sim::app(); }
     void open(const Json& status = Json{{"visible", true}}) {
         ASSERT_TRUE(vdr_crafting_open(app(), status).ok());
         sim::advance(100);

@@ -15,7 +15,6 @@ namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
 struct HudInteraction : vdr::testing::OverlayTest {
-    App& app() { return sim::app(); }
     void open_hud(bool interactive = true) {
         ASSERT_TRUE(vdr_overlay_publish(app(), Json{{"visible", true}, {"interactive", interactive}}).ok());
         sim::advance(4000);

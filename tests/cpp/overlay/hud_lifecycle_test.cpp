@@ -30,11 +30,6 @@ Json shown(Json extra = Json::object()) {
 }
 
 struct HudLifecycle : vdr::testing::OverlayTest {
-    void SetUp() override {
-        OverlayTest::SetUp();
-        t0 = sim::now();
-    }
-    App& app() { return sim::app(); }
     void publish(const Json& status) { ASSERT_TRUE(vdr_overlay_publish(app(), status).ok()); }
     std::vector<std::uint64_t> times_of(OpKind kind, const std::string& detail_start = "") {
         std::vector<std::uint64_t> out;
@@ -47,7 +42,6 @@ struct HudLifecycle : vdr::testing::OverlayTest {
         auto lines = log_lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    std::uint64_t t0 = 0;
 };
 
 TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksItOnSchedule) {

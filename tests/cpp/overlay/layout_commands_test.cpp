@@ -17,7 +17,6 @@ namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
 struct LayoutCommands : vdr::testing::OverlayTest {
-    App& app() { return sim::app(); }
     void set(const Json& slots, std::optional<bool> apply, std::optional<bool> active) {
         ASSERT_TRUE(vdr_layout_set(app(), slots, apply, active).ok());
     }

@@ -20,7 +20,6 @@ const Json kPayload = {{"profileName", "Default"},
                        {"enabled", {{"hud", true}, {"crafting", true}, {"tracker", false}, {"minimap", true}}}};
 
 struct LayoutEditor : vdr::testing::OverlayTest {
-    App& app() { return sim::app(); }
     bool editor_exists() { return vdr::platform::get_window(app(), kLayoutEditorWindow.label).has_value(); }
     std::size_t count(OpKind kind, const std::string& detail_start = "") {
         auto ops = sim::ops_of(kind);

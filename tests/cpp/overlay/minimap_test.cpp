@@ -23,7 +23,6 @@ std::string opacity_script_of(const std::string& value) {
 }
 
 struct MiniMap : vdr::testing::OverlayTest {
-    App& app() { return sim::app(); }
     void open(const Json& status) { ASSERT_TRUE(vdr_map_open(app(), status).ok()); }
     void close() { ASSERT_TRUE(vdr_map_close(app()).ok()); }
     bool map_exists() { return vdr::platform::get_window(app(), kMiniMapWindow.label).has_value(); }

@@ -4,6 +4,7 @@
 // panel window "main" on the plain application origin.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,10 +33,20 @@ protected:
         ASSERT_TRUE(sim::ready().ok());
         sim::pump();
         sim::clear_ops();
+        t0 = sim::now();
     }
     void TearDown() override {
         sim::stop();
         overlay::reset_overlay_state();
+    }
+
+    platform::App& app() { return sim::app(); }
+
+    // When each operation of this kind happened, in milliseconds since the test began.
+    std::vector<std::uint64_t> times_of(sim::OpKind kind) const {
+        std::vector<std::uint64_t> out;
+        for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
+        return out;
     }
 
     // The debug log's messages, without their time stamps.
@@ -59,6 +70,7 @@ protected:
     }
 
     TempFolders dirs;
+    std::uint64_t t0 = 0;
 };
 
 // The publish script of a window's status, up to where the status itself begins:

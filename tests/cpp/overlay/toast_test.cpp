@@ -18,10 +18,6 @@ namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
 struct MoxToast : vdr::testing::OverlayTest {
-    void SetUp() override {
-        OverlayTest::SetUp();
-        t0 = sim::now();
-    }
     void publish(const Json& status) { ASSERT_TRUE(vdr_mox_toast_publish(sim::app(), status).ok()); }
     bool toast_exists() { return vdr::platform::get_window(sim::app(), kMoxToastWindow.label).has_value(); }
     std::vector<std::uint64_t> times_of(OpKind kind) {
@@ -33,7 +29,6 @@ struct MoxToast : vdr::testing::OverlayTest {
     std::optional<vdr::sim::FakeWindow> fake() {
         return sim::fake_window(vdr::platform::window_native_handle({&sim::app(), "vdr-mox-toast"}).value());
     }
-    std::uint64_t t0 = 0;
 };
 
 struct ToastScreen {

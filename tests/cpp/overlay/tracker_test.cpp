@@ -33,17 +33,7 @@ Json shown(Json extra = Json::object()) {
 }
 
 struct Tracker : vdr::testing::OverlayTest {
-    void SetUp() override {
-        OverlayTest::SetUp();
-        t0 = sim::now();
-    }
-    App& app() { return sim::app(); }
     void publish(const Json& status) { ASSERT_TRUE(vdr_crafting_tracked_publish(app(), status).ok()); }
-    std::vector<std::uint64_t> times_of(OpKind kind) {
-        std::vector<std::uint64_t> out;
-        for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
-        return out;
-    }
     std::optional<sim::FakeWindow> fake() {
         auto handle = vdr::platform::window_native_handle({&app(), std::string(kTrackerWindow.label)});
         if (!handle) return std::nullopt;
@@ -56,7 +46,6 @@ struct Tracker : vdr::testing::OverlayTest {
                 return Json::parse(op.detail.substr(op.detail.find(' ') + 1));
         return nullptr;
     }
-    std::uint64_t t0 = 0;
 };
 
 TEST_F(Tracker, SizeAndPlaceFollowScaleAnchorAndScreen) {

@@ -33,22 +33,15 @@ std::string style_of(const Json& status) {
     return "banner";
 }
 
-void create_afk_banner_window(App& app) {
-    if (platform::get_window(app, kAfkBannerWindow.label)) return;
-    const ScreenModel screen = read_screen_model();
+platform::WindowOptions afk_banner_window_options(App& app) {
+    const AfkBannerPlacement band = afk_banner_placement("banner", read_screen_model());
     platform::WindowOptions o = overlay_builder_options(app, kAfkBannerWindow);
-    o.inner_size = std::array<double, 2>{screen.width / screen.floored_factor(), kAfkBandHeight};
+    o.inner_size = std::array<double, 2>{band.logical_width, band.logical_height};
     o.resizable = false;
     o.transparent = true;
     o.background = platform::Rgba{0, 0, 0, 0};
     o.on_page_load = replay_published_state_on_load(kAfkBannerWindow);
-    auto built = platform::build_window(app, o);
-    if (!built) {
-        log("create afk: FAILED");
-        return;
-    }
-    log("create afk: window built ok");
-    platform::window_set_ignore_cursor_events(built.value(), true);
+    return o;
 }
 
 // The window manager may still be mapping the window when the first placement
@@ -68,7 +61,7 @@ void place_afk_banner_window(App& app, const platform::Window& banner, const std
 
 // A task that was posted always shows the banner, unless a hide came since.
 void afk_banner_show_task(App& app, const Json& status) {
-    create_afk_banner_window(app);
+    build_overlay_once(app, kAfkBannerWindow, afk_banner_window_options, "create afk", true);
     when_window_exists(
         app, kAfkBannerWindow,
         [status, shown = still_shown_since(AFK_BANNER_GENERATION)](App& a, const platform::Window& banner) {

@@ -44,24 +44,17 @@ MapStatusFields read_map_status(const Json& status) {
     return f;
 }
 
-void create_map_window(App& app) {
-    if (platform::get_window(app, kMiniMapWindow.label)) return;
+// Built at its size; the show places it. A native placement of a window the
+// toolkit has never shown would map it behind the toolkit's back, and the window
+// manager would then miss its skip-taskbar state.
+platform::WindowOptions map_window_options(App& app) {
     const double side = map_side(current_map_scale());
     platform::WindowOptions o = overlay_builder_options(app, kMiniMapWindow);
     o.inner_size = std::array<double, 2>{side, side};
     o.resizable = false;
     o.transparent = true;
     o.background = platform::Rgba{0, 0, 0, 0};
-    auto built = platform::build_window(app, o);
-    if (!built) {
-        log("create map: FAILED");
-        return;
-    }
-    log("create map: window built ok");
-    // Built at its size; the show places it. A native placement of a window the
-    // toolkit has never shown would map it behind the toolkit's back, and the
-    // window manager would then miss its skip-taskbar state.
-    platform::window_set_ignore_cursor_events(built.value(), false);
+    return o;
 }
 
 // Hands the status over, then raises, shows, places and fades the map; it takes
@@ -80,7 +73,7 @@ void show_map(App& app, const platform::Window& map, const Json& status, double 
 }
 
 void map_open_task(App& app, const Json& status, double opacity) {
-    create_map_window(app);
+    build_overlay_once(app, kMiniMapWindow, map_window_options, "create map", false);
     // A close that comes while a failed build is still being waited for wins too.
     when_window_exists(
         app, kMiniMapWindow,

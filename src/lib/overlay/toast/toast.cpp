@@ -25,8 +25,7 @@ bool is_visible(const Json& status) {
     return it != status.end() && it->is_boolean() && it->get<bool>();
 }
 
-void create_mox_toast_window(platform::App& app) {
-    if (platform::get_window(app, kMoxToastWindow.label)) return;
+platform::WindowOptions mox_toast_window_options(platform::App& app) {
     platform::WindowOptions o = overlay_builder_options(app, kMoxToastWindow);
     const OverlayRect rect = mox_toast_rect(read_screen_model());
     o.inner_size = std::array<double, 2>{rect.logical_width, rect.logical_height};
@@ -34,13 +33,7 @@ void create_mox_toast_window(platform::App& app) {
     o.transparent = true;
     o.background = platform::Rgba{0, 0, 0, 0};
     o.on_page_load = replay_published_state_on_load(kMoxToastWindow);
-    auto built = platform::build_window(app, o);
-    if (!built) {
-        shell::append_debug_log("create mox toast: FAILED");
-        return;
-    }
-    shell::append_debug_log("create mox toast: window built ok");
-    platform::window_set_ignore_cursor_events(built.value(), true);
+    return o;
 }
 
 // The window manager may still be mapping the window when the first placement
@@ -63,7 +56,7 @@ void place_mox_toast_window(platform::App& app, const platform::Window& toast) {
 // A posted task always shows its status; only a hide that came since voids it,
 // also while the task still waits for the window.
 void mox_toast_show_task(platform::App& app, const Json& status) {
-    create_mox_toast_window(app);
+    build_overlay_once(app, kMoxToastWindow, mox_toast_window_options, "create mox toast", true);
     when_window_exists(
         app, kMoxToastWindow,
         [status, shown = still_shown_since(MOX_TOAST_GENERATION)](platform::App& a, const platform::Window& toast) {

@@ -54,17 +54,6 @@ platform::WindowOptions tracker_window_options(App& app) {
     return o;
 }
 
-void create_crafting_tracked_window(App& app) {
-    if (platform::get_window(app, kTrackerWindow.label)) return;
-    auto built = platform::build_window(app, tracker_window_options(app));
-    if (!built) {
-        log("create crafting tracked: FAILED");
-        return;
-    }
-    log("create crafting tracked: window built ok");
-    platform::window_set_ignore_cursor_events(built.value(), false);
-}
-
 void hand_over(App& app, const platform::Window& tracker, const TrackerPublishJob& job) {
     publish_to_overlay(app, tracker, kTrackerWindow, job.status);
     place_crafting_tracked_window(tracker, job.anchor, job.scale);
@@ -73,7 +62,7 @@ void hand_over(App& app, const platform::Window& tracker, const TrackerPublishJo
 }
 
 void crafting_tracked_publish_task(App& app, const TrackerPublishJob& job) {
-    create_crafting_tracked_window(app);
+    build_overlay_once(app, kTrackerWindow, tracker_window_options, "create crafting tracked", false);
     // A hide while the window is awaited wins as well.
     when_window_exists(
         app, kTrackerWindow,
