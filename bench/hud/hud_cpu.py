@@ -1,15 +1,21 @@
 #!/usr/bin/python3
-"""CPU of the whole process tree with the Ops HUD open and ticking, beside a floor
-of the same windows with nothing ticking, both at once over the same slices of
-time, each on a private Xvfb desktop (tests/e2e/support/desktop.py):
+"""CPU of the whole process tree with the Ops HUD open and ticking, beside two floors
+of the same windows, all three at once over the same slices of time, each on a
+private Xvfb desktop (tests/e2e/support/desktop.py):
   - "program": the real program started with VDR_FORCE_HUD=1 on a fresh home whose
     page storage was seeded with seventeen running timers and a synced vault door
-    (the control panel and the HUD, every timer counting down);
-  - "floor": the floor program (bench/startup/floor.cpp) with --hud: two bare
-    WebKitGTK views of the same sizes on a custom scheme, with static pages.
+    (the control panel and the HUD, every timer counting down; the tracker overlay,
+    open by default settings, is a third view with a static page, which neither
+    floor has);
+  - "ticking": the floor program (bench/startup/floor.cpp) with --hud --ticking:
+    two bare WebKitGTK views of the same sizes on a custom scheme, the HUD's with
+    three clock texts rewritten once a second at the places and sizes of the HUD's
+    three ticking texts: WebKit's own price of a page with clocks, so what the
+    program costs beyond it is the program's (its pages, its third view, the layer);
+  - "floor": the same with --hud alone, both pages static.
 The tree is the process and every descendant (web processes, the network process),
 found afresh at each slice; the timer is utime + stime from /proc/<pid>/stat.
-Both sides run through the same load, so the machine's other work hits them alike.
+All sides run through the same load, so the machine's other work hits them alike.
 
 usage: hud_cpu.py PROGRAM FLOOR [--seconds 60] [--slice 10] [--warmup 8] [--json FILE]
 """
@@ -149,8 +155,8 @@ def start_program(d, program):
     return proc, seeded
 
 
-def start_floor(d, floor):
-    proc = d.spawn([floor, "--hud"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def start_floor(d, floor, *flags):
+    proc = d.spawn([floor, "--hud", *flags], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for title in ("Floor", "Floor HUD"):
         d.wait_for(lambda t=title: d.windows(t), timeout=90, what=title)
     return proc
@@ -211,11 +217,13 @@ def main():
         parser.error("PROGRAM and FLOOR are needed")
 
     load_before = os.getloadavg()
-    with Desktop(tray=True) as dp, Desktop(tray=True) as df:
+    with Desktop(tray=True) as dp, Desktop(tray=True) as dt, Desktop(tray=True) as df:
         program, seeded = start_program(dp, args.program)
+        ticking = start_floor(dt, args.floor, "--ticking")
         floor = start_floor(df, args.floor)
         time.sleep(args.warmup)
-        wall, slices, totals = measure({"program": program.pid, "floor": floor.pid}, args.seconds, args.slice)
+        wall, slices, totals = measure({"program": program.pid, "ticking": ticking.pid, "floor": floor.pid},
+                                       args.seconds, args.slice)
     load_after = os.getloadavg()
 
     print(f"CPU of the whole tree over {wall:.0f} s in {len(slices['program'])} slices "

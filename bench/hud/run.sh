@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CPU of the whole process tree with the HUD open and ticking, beside the floor
-# program's two bare views. Each side gets its own private desktop, so no X
+# program's two bare views, once with three clock texts ticking in the HUD's view
+# and once with static pages. Each side gets its own private desktop, so no X
 # server is needed here. Arguments go to hud_cpu.py (--seconds, --slice, --warmup,
 # --json FILE); the program and floor default to those of the build folder.
 set -euo pipefail
