@@ -1,11 +1,12 @@
 // The floor of the start-up measure: one bare WebKitGTK window titled "Floor",
 // the size of the control panel, showing one static page from a custom scheme;
-// with --hud, a second bare view titled "Floor HUD" the size of the HUD beside it
-// (two web processes, as the program with the HUD open has); with --map, a third
-// titled "Floor Map" the size of the mini map (bench/windows); with --stored, its
-// page data on disk in a fresh folder under $HOME (as the program keeps its local
-// storage) instead of in memory. Nothing of the layer: no page object, no tray.
-// It runs until it is terminated.
+// with --tracker, a bare view titled "Floor Tracker" the size of the tracker overlay
+// (which the program shows by default); with --hud, one titled "Floor HUD" the size
+// of the HUD; with --map, one titled "Floor Map" the size of the mini map
+// (bench/windows). Each view is one more web process, as each window of the
+// program is. With --stored, its page data on disk in a fresh folder under $HOME
+// (as the program keeps its local storage) instead of in memory. Nothing of the
+// layer: no page object, no tray. It runs until it is terminated.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -46,8 +47,9 @@ WebKitWebContext* stored_context() {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    bool hud = false, map = false, stored = false;
+    bool tracker = false, hud = false, map = false, stored = false;
     for (int i = 1; i < argc; ++i) {
+        tracker = tracker || g_strcmp0(argv[i], "--tracker") == 0;
         hud = hud || g_strcmp0(argv[i], "--hud") == 0;
         map = map || g_strcmp0(argv[i], "--map") == 0;
         stored = stored || g_strcmp0(argv[i], "--stored") == 0;
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "floor");
 
     open_view(context, "Floor", 460, 1020);
+    if (tracker) open_view(context, "Floor Tracker", 340, 560);
     if (hud) open_view(context, "Floor HUD", 600, 740);
     if (map) open_view(context, "Floor Map", 380, 380);
     gtk_main();

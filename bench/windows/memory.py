@@ -35,9 +35,8 @@ from hud import flag_lines, painted, start_forced, tab_band, tab_row  # noqa: E4
 from measure import PaintProbe, pss_kib, spread, tree, wait_painted  # noqa: E402
 from minimap_test import click, corner, first_thumbnail, open_from_thumbnail, shows_the_ring, screen_shot  # noqa: E402
 from pixels import Picture  # noqa: E402
-from tracker_test import APP_ID, PANEL, prefs_stored, switch_tracker_off  # noqa: E402
-
-TRACKER = "Crafting Tracked"
+from stored_prefs import APP_ID, change_prefs, prefs_stored  # noqa: E402
+from tracker_test import PANEL, TITLE as TRACKER  # noqa: E402
 FLOOR_TITLES = ("Floor", "Floor HUD", "Floor Map")
 
 
@@ -47,10 +46,8 @@ def stored_settings_without_tracker(program, into):
     with Desktop(tray=True) as d:
         p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         d.wait_for(lambda: prefs_stored(d.home), timeout=60, what="the stored settings")
-        d.wait_for(lambda: d.tray_menu(), what="the tray menu")
-        d.tray_click("Quit")
-        p.wait(10)
-        switch_tracker_off(d.home)
+        d.quit_by_tray(p)
+        change_prefs(d.home, craftingTrackedEnabled=False)
         shutil.copytree(Path(d.home) / ".local" / "share" / APP_ID, into)
 
 
