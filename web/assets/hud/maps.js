@@ -30,6 +30,31 @@ function thumbnail(entry, credits) {
   return button;
 }
 
+// A thumbnail keeps its picture decoded at full size (about 45 MiB for a 4096 x 2859
+// one) for as long as it refers to it, drawn or not. Giving each thumbnail its
+// address back in one step, while the grid is not drawn, lets the page release the
+// decoded copy; the picture is decoded again when the grid is next drawn.
+function releaseDecodedPictures(grid) {
+  for (const img of grid.querySelectorAll('img')) {
+    const src = img.getAttribute('src');
+    img.removeAttribute('src');
+    img.setAttribute('src', src);
+  }
+}
+
+function releaseWhileHidden(grid) {
+  if (typeof IntersectionObserver !== 'function') return;
+  let drawn = false;
+  new IntersectionObserver((records) => {
+    if (records[records.length - 1].isIntersecting) {
+      drawn = true;
+    } else if (drawn) {
+      drawn = false;
+      releaseDecodedPictures(grid);
+    }
+  }).observe(grid);
+}
+
 export function loadMaps() {
   return fetch('./maps/manifest.json')
     .then((res) => res.json())
@@ -51,5 +76,6 @@ export function loadMaps() {
       }
       for (const entry of entries) grid.appendChild(thumbnail(entry, credits));
       setTextIfChanged(credits, textOr(entries[0].credits, ''));
+      releaseWhileHidden(grid);
     });
 }
