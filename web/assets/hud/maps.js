@@ -1,6 +1,7 @@
 // The CZ Maps tab: a thumbnail per zone map of the manifest; a click (while unlocked)
 // shows that map's credits and opens it in the mini map.
 import { MAP_OPEN } from '../api/commands.js';
+import { releaseDecodedPicture } from '../shared/pictures.js';
 import { $, setTextIfChanged } from './display.js';
 import { ignore, invokeHud } from './native.js';
 import { isInteractive } from './shell.js';
@@ -30,18 +31,8 @@ function thumbnail(entry, credits) {
   return button;
 }
 
-// A thumbnail keeps its picture decoded at full size (about 45 MiB for a 4096 x 2859
-// one) for as long as it refers to it, drawn or not. Giving each thumbnail its
-// address back in one step, while the grid is not drawn, lets the page release the
-// decoded copy; the picture is decoded again when the grid is next drawn.
-function releaseDecodedPictures(grid) {
-  for (const img of grid.querySelectorAll('img')) {
-    const src = img.getAttribute('src');
-    img.removeAttribute('src');
-    img.setAttribute('src', src);
-  }
-}
-
+// The thumbnails' pictures are let go each time the grid stops being drawn (another
+// tab, the lite strip), after it has been drawn.
 function releaseWhileHidden(grid) {
   if (typeof IntersectionObserver !== 'function') return;
   let drawn = false;
@@ -50,7 +41,7 @@ function releaseWhileHidden(grid) {
       drawn = true;
     } else if (drawn) {
       drawn = false;
-      releaseDecodedPictures(grid);
+      for (const img of grid.querySelectorAll('img')) releaseDecodedPicture(img);
     }
   }).observe(grid);
 }
