@@ -57,7 +57,7 @@ describe('CZ Maps tab', () => {
     await t.close();
   });
 
-  test('a hidden tab lets go of its decoded pictures: each thumbnail loads its own address again, and shown again every picture draws and opens the mini map', async () => {
+  test('a hidden tab or window lets go of its decoded pictures: each thumbnail loads its own address again, and every picture draws again and opens the mini map', async () => {
     const t = await openHud(h);
     await run(t);
     await t.page.click('button[data-tab="maps"]');
@@ -74,6 +74,13 @@ describe('CZ Maps tab', () => {
     assert.deepEqual((await thumbs(t)).map((x) => x.src), manifest.maps.map((m) => m.image));
 
     await t.page.click('button[data-tab="maps"]');
+    await t.page.waitForFunction(everyPictureLoaded);
+    // The window hidden while the tab shows.
+    await t.page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await t.page.waitForFunction(() => window.__loadsWhileHidden.length === 12);
     await t.page.waitForFunction(everyPictureLoaded);
     const first = manifest.maps[0];
     await t.page.click('.map-thumb >> nth=0');

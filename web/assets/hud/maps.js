@@ -31,9 +31,15 @@ function thumbnail(entry, credits) {
   return button;
 }
 
-// The thumbnails' pictures are let go each time the grid stops being drawn (another
-// tab, the lite strip), after it has been drawn.
+// The thumbnails' pictures are let go each time the grid stops being drawn: another
+// tab or the lite strip (once it has been drawn), or the HUD's window hidden.
 function releaseWhileHidden(grid) {
+  const release = () => {
+    for (const img of grid.querySelectorAll('img')) releaseDecodedPicture(img);
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') release();
+  });
   if (typeof IntersectionObserver !== 'function') return;
   let drawn = false;
   new IntersectionObserver((records) => {
@@ -41,7 +47,7 @@ function releaseWhileHidden(grid) {
       drawn = true;
     } else if (drawn) {
       drawn = false;
-      for (const img of grid.querySelectorAll('img')) releaseDecodedPicture(img);
+      release();
     }
   }).observe(grid);
 }
