@@ -4,15 +4,14 @@ of the same windows, all three at once over the same slices of time, each on a
 private Xvfb desktop (tests/e2e/support/desktop.py):
   - "program": the real program started with VDR_FORCE_HUD=1 on a fresh home whose
     page storage was seeded with seventeen running timers and a synced vault door
-    (the control panel and the HUD, every timer counting down; the tracker overlay,
-    open by default settings, is a third view with a static page, which neither
-    floor has);
-  - "ticking": the floor program (bench/startup/floor.cpp) with --hud --ticking:
-    two bare WebKitGTK views of the same sizes on a custom scheme, the HUD's with
+    (the control panel, the HUD with every timer counting down, and the tracker
+    overlay, open by default settings);
+  - "ticking": the floor program (bench/startup/floor.cpp) with --tracker --hud
+    --ticking: three bare WebKitGTK views of the same sizes on a custom scheme, the HUD's with
     three clock texts rewritten once a second at the places and sizes of the HUD's
     three ticking texts: WebKit's own price of a page with clocks, so what the
-    program costs beyond it is the program's (its pages, its third view, the layer);
-  - "floor": the same with --hud alone, both pages static.
+    program costs beyond it is the program's (its pages and the layer);
+  - "floor": the same with --tracker --hud alone, every page static.
 The tree is the process and every descendant (web processes, the network process),
 found afresh at each slice; the timer is utime + stime from /proc/<pid>/stat.
 All sides run through the same load, so the machine's other work hits them alike.
@@ -156,8 +155,8 @@ def start_program(d, program):
 
 
 def start_floor(d, floor, *flags):
-    proc = d.spawn([floor, "--hud", *flags], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for title in ("Floor", "Floor HUD"):
+    proc = d.spawn([floor, "--tracker", "--hud", *flags], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for title in ("Floor", "Floor Tracker", "Floor HUD"):
         d.wait_for(lambda t=title: d.windows(t), timeout=90, what=title)
     return proc
 

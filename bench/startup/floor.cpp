@@ -1,14 +1,14 @@
 // The floor of the start-up measure: one bare WebKitGTK window titled "Floor",
 // the size of the control panel, showing one static page from a custom scheme;
-// with --hud, a second bare view titled "Floor HUD" the size of the HUD beside it
-// (two web processes, as the program with the HUD open has); with --ticking, that
-// second view shows three clock texts that change once a second at the places and
-// sizes of the HUD's three ticking texts (the least a page with clocks can cost, for
-// bench/hud); with --map, a third
-// titled "Floor Map" the size of the mini map (bench/windows); with --stored, its
-// page data on disk in a fresh folder under $HOME (as the program keeps its local
-// storage) instead of in memory. Nothing of the layer: no page object, no tray.
-// It runs until it is terminated.
+// with --tracker, a bare view titled "Floor Tracker" the size of the tracker overlay
+// (which the program shows by default); with --hud, one titled "Floor HUD" the size
+// of the HUD; with --ticking, that HUD view shows three clock texts that change once
+// a second at the places and sizes of the HUD's three ticking texts (the least a page
+// with clocks can cost, for bench/hud); with --map, one titled "Floor Map" the size
+// of the mini map (bench/windows). Each view is one more web process, as each window
+// of the program is. With --stored, its page data on disk in a fresh folder under
+// $HOME (as the program keeps its local storage) instead of in memory. Nothing of the
+// layer: no page object, no tray. It runs until it is terminated.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -77,8 +77,9 @@ WebKitWebContext* stored_context() {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    bool hud = false, ticking = false, map = false, stored = false;
+    bool tracker = false, hud = false, ticking = false, map = false, stored = false;
     for (int i = 1; i < argc; ++i) {
+        tracker = tracker || g_strcmp0(argv[i], "--tracker") == 0;
         hud = hud || g_strcmp0(argv[i], "--hud") == 0;
         ticking = ticking || g_strcmp0(argv[i], "--ticking") == 0;
         map = map || g_strcmp0(argv[i], "--map") == 0;
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "floor");
 
     open_view(context, "Floor", 460, 1020);
+    if (tracker) open_view(context, "Floor Tracker", 340, 560);
     if (hud)
         open_view(context, "Floor HUD", 600, 740,
                   ticking ? "floor://page/ticking.html" : "floor://page/index.html");

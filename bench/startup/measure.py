@@ -6,20 +6,27 @@ folder per sample.
 
 Two cases, each as pairs of samples taken one right after the other (program,
 floor; the next pair floor, program), so a load that comes and goes on the
-machine hits both sides alike:
-  panel      the program as started by a user, against "floor" (one view);
-  panel+hud  the program with VDR_FORCE_HUD=1, against "floor --hud" (two views);
-  panel-stored (on asking) the program against "floor --stored": the floor with
-             its page data on disk in a fresh folder, as the program keeps it.
+machine hits both sides alike. The program shows the tracker overlay by default,
+so every floor has a view of the tracker's size beside the panel's: as many web
+processes as the program has, of the same sizes.
+  panel      the program as started by a user (panel and tracker), against
+             "floor --tracker" (two views);
+  panel+hud  the program with VDR_FORCE_HUD=1, against "floor --tracker --hud"
+             (three views);
+  panel-stored (on asking) the program against "floor --tracker --stored": the
+             floor with its page data on disk in a fresh folder, as the program
+             keeps it.
 With --baseline OTHER, each pair also takes a sample of another build of the
 program (an older commit, say) started the same way, so two builds compare in one
 run under the same load.
 
-First paint: from the spawn to the first grab of the window (one X GetImage of
-the window, every 10 ms) that is not one flat colour. Memory: PSS
+First paint: from the spawn to the first grab of the panel's window (one X
+GetImage of the window, every 10 ms) that is not one flat colour. Memory: PSS
 (/proc/PID/smaps_rollup) summed over the process and every descendant (web
-processes, the network process), after the page has settled; for panel+hud once
-the HUD is up (its ready flag, or the floor's second window painted).
+processes, the network process), after the pages have settled: once every window
+has painted (the floor's views, the program's tracker) and, for panel+hud, the HUD
+is up (its ready flag). A build without the tracker (an older --baseline) is
+measured without it.
 
 usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--baseline OTHER] [--json FILE]"""
 import argparse
@@ -38,6 +45,8 @@ from gi.repository import Gdk, GdkX11  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support"))
 from desktop import Desktop  # noqa: E402
+
+TRACKER = "Crafting Tracked"
 
 
 def tree(pid):
@@ -119,6 +128,16 @@ def wait_painted(d, probe, title, start, timeout=60):
     return mapped, time.monotonic() - start
 
 
+def wait_shown(d, title, seconds):
+    """Whether a window of that title shows up within the seconds."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if d.windows(title):
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def one_sample(side, case, program, floor, settle):
     with Desktop(tray=True) as d:
         probe = PaintProbe(d)
@@ -128,15 +147,19 @@ def one_sample(side, case, program, floor, settle):
             argv, title = [program], "Voidreach Divirura"
         else:
             flags = {"panel": [], "panel+hud": ["--hud"], "panel-stored": ["--stored"]}[case]
-            env, argv, title = d.env, [floor] + flags, "Floor"
+            env, argv, title = d.env, [floor, "--tracker"] + flags, "Floor"
         start = time.monotonic()
         p = d.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         mapped, paint = wait_painted(d, probe, title, start)
-        if hud and side != "floor":
-            flag = os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")
-            d.wait_for(lambda: os.path.exists(flag), timeout=60, what="the HUD's ready flag")
-        elif hud:
-            wait_painted(d, probe, "Floor HUD", start)
+        if side != "floor":
+            if side == "program" or wait_shown(d, TRACKER, settle):
+                wait_painted(d, probe, TRACKER, start)
+            if hud:
+                flag = os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")
+                d.wait_for(lambda: os.path.exists(flag), timeout=60, what="the HUD's ready flag")
+        else:
+            for other in ("Floor Tracker",) + (("Floor HUD",) if hud else ()):
+                wait_painted(d, probe, other, start)
         time.sleep(settle)
         pids = tree(p.pid)
         pss = pss_kib(pids)

@@ -34,12 +34,16 @@ const thumbs = (t) =>
 
 const mapOpens = async (t) => (await t.invokes('vdr_map_open')).map((e) => e.args);
 
+const everyPictureLoaded = () =>
+  document.querySelectorAll('.map-thumb img').length === 6 &&
+  [...document.querySelectorAll('.map-thumb img')].every((i) => i.complete && i.naturalWidth > 0);
+
 describe('CZ Maps tab', () => {
   test('draws one thumbnail per manifest entry, every picture loads, and a click opens the mini map', async () => {
     const t = await openHud(h);
     await run(t);
     await t.page.click('button[data-tab="maps"]');
-    await t.page.waitForFunction(() => document.querySelectorAll('.map-thumb img').length === 6 && [...document.querySelectorAll('.map-thumb img')].every((i) => i.complete && i.naturalWidth > 0));
+    await t.page.waitForFunction(everyPictureLoaded);
     assert.deepEqual(
       await thumbs(t),
       manifest.maps.map((m) => ({ caption: m.title, alt: m.title, src: m.image })),
@@ -50,6 +54,37 @@ describe('CZ Maps tab', () => {
     await t.page.click('.map-thumb >> nth=5');
     assert.equal(await text(t, 'mapCredits'), last.credits);
     assert.deepEqual(await mapOpens(t), [{ status: { title: last.title, image: last.image, credits: last.credits } }]);
+    await t.close();
+  });
+
+  test('a hidden tab or window lets go of its decoded pictures: each thumbnail loads its own address again, and every picture draws again and opens the mini map', async () => {
+    const t = await openHud(h);
+    await run(t);
+    await t.page.click('button[data-tab="maps"]');
+    await t.page.waitForFunction(everyPictureLoaded);
+    await t.page.evaluate(() => {
+      window.__loadsWhileHidden = [];
+      for (const img of document.querySelectorAll('.map-thumb img'))
+        img.addEventListener('load', () => window.__loadsWhileHidden.push(img.getAttribute('src')));
+    });
+
+    await t.page.click('button[data-tab="hangar"]');
+    await t.page.waitForFunction(() => window.__loadsWhileHidden.length === 6);
+    assert.deepEqual(await t.page.evaluate(() => window.__loadsWhileHidden), manifest.maps.map((m) => m.image));
+    assert.deepEqual((await thumbs(t)).map((x) => x.src), manifest.maps.map((m) => m.image));
+
+    await t.page.click('button[data-tab="maps"]');
+    await t.page.waitForFunction(everyPictureLoaded);
+    // The window hidden while the tab shows.
+    await t.page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await t.page.waitForFunction(() => window.__loadsWhileHidden.length === 12);
+    await t.page.waitForFunction(everyPictureLoaded);
+    const first = manifest.maps[0];
+    await t.page.click('.map-thumb >> nth=0');
+    assert.deepEqual(await mapOpens(t), [{ status: { title: first.title, image: first.image, credits: first.credits } }]);
     await t.close();
   });
 

@@ -98,6 +98,23 @@ describe('statuses', () => {
     await t.close();
   });
 
+  test('a hidden page lets go of its decoded picture: it loads again at its address and keeps its zoom and pan', async () => {
+    const t = await openMap();
+    await showPicture(t, THUMB);
+    await t.page.click('#btnZoomIn');
+    const before = await view(t);
+    await t.page.evaluate(() => {
+      window.__loadsWhileHidden = 0;
+      document.getElementById('mapImg').addEventListener('load', () => (window.__loadsWhileHidden += 1));
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await t.page.waitForFunction(() => window.__loadsWhileHidden === 1);
+    assert.deepEqual(await view(t), before);
+    assert.equal(before.zoom, '40%');
+    await t.close();
+  });
+
   test('replays the stored status at start even when listening fails', async () => {
     const t = await openMap({
       initScript: `window.__vdrOpsMapLast = ${JSON.stringify({ title: 'Stored' })};`,

@@ -1,6 +1,7 @@
 // The CZ Maps tab: a thumbnail per zone map of the manifest; a click (while unlocked)
 // shows that map's credits and opens it in the mini map.
 import { MAP_OPEN } from '../api/commands.js';
+import { releaseDecodedPicture } from '../shared/pictures.js';
 import { $, setTextIfChanged } from './display.js';
 import { ignore, invokeHud } from './native.js';
 import { isInteractive } from './shell.js';
@@ -30,6 +31,27 @@ function thumbnail(entry, credits) {
   return button;
 }
 
+// The thumbnails' pictures are let go each time the grid stops being drawn: another
+// tab or the lite strip (once it has been drawn), or the HUD's window hidden.
+function releaseWhileHidden(grid) {
+  const release = () => {
+    for (const img of grid.querySelectorAll('img')) releaseDecodedPicture(img);
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') release();
+  });
+  if (typeof IntersectionObserver !== 'function') return;
+  let drawn = false;
+  new IntersectionObserver((records) => {
+    if (records[records.length - 1].isIntersecting) {
+      drawn = true;
+    } else if (drawn) {
+      drawn = false;
+      release();
+    }
+  }).observe(grid);
+}
+
 export function loadMaps() {
   return fetch('./maps/manifest.json')
     .then((res) => res.json())
@@ -51,5 +73,6 @@ export function loadMaps() {
       }
       for (const entry of entries) grid.appendChild(thumbnail(entry, credits));
       setTextIfChanged(credits, textOr(entries[0].credits, ''));
+      releaseWhileHidden(grid);
     });
 }

@@ -4,6 +4,7 @@
 import { MAP_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
+import { releaseDecodedPicture } from '../shared/pictures.js';
 
 const MIN_ZOOM = 0.35;
 const MAX_ZOOM = 4;
@@ -76,8 +77,12 @@ function applyOpsMap(status) {
   frame.classList.remove('empty');
   $('title').textContent = textOr(s.title, 'MAP');
   $('credits').textContent = textOr(s.credits, '');
-  // The size of a new picture is known only once it has loaded: fit now and again then.
-  mapImg.onload = fitMap;
+  // The size of a new picture is known only once it has loaded: fit now and again then
+  // (once: a picture loaded again after a release keeps the zoom and pan).
+  mapImg.onload = () => {
+    mapImg.onload = null;
+    fitMap();
+  };
   mapImg.src = String(s.image);
   frame.classList.add('on');
   fitMap();
@@ -89,6 +94,11 @@ function closeMap() {
 }
 
 window.__vdrApplyOpsMap = applyOpsMap;
+
+// A hidden map window does not draw its picture.
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') releaseDecodedPicture(mapImg);
+});
 
 $('btnZoomIn').addEventListener('click', () => zoomTo(zoom * BUTTON_STEP));
 $('btnZoomOut').addEventListener('click', () => zoomTo(zoom / BUTTON_STEP));
