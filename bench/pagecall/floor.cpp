@@ -1,10 +1,11 @@
 // The floor of the page-call round trip (roundtrip.py): one bare WebKitGTK view on
 // a custom scheme whose page posts to a script message handler registered with
 // reply, which answers at once with the very value it was sent. Nothing of the
-// layer. The page's figures come back through a second handler; they are printed
-// as a line of JSON and end the program.
+// layer. Each line on the standard input makes the page take one sample; its
+// figures come back through a second handler and are printed as a line of JSON.
+// The end of the input ends the program.
 //
-// usage: vdr_pagecall_floor [QUERY]   QUERY as in "warmup=200&samples=50&batch=20"
+// usage: vdr_pagecall_floor [QUERY]   QUERY as in "warmup=200&batch=50"
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -43,7 +44,19 @@ void report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
     std::printf("%s\n", text);
     std::fflush(stdout);
     g_free(text);
-    gtk_main_quit();
+}
+
+gboolean take_sample(GIOChannel* input, GIOCondition, gpointer view) {
+    gchar* line = nullptr;
+    GIOStatus status = g_io_channel_read_line(input, &line, nullptr, nullptr, nullptr);
+    g_free(line);
+    if (status != G_IO_STATUS_NORMAL) {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "window.__roundTripSample();", -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -70,6 +83,10 @@ int main(int argc, char** argv) {
     std::string uri = std::string("floor://page/floor.html?") + (argc > 1 ? argv[1] : "");
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
     gtk_widget_show_all(window);
+
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), take_sample, view);
+    g_io_channel_unref(input);
     gtk_main();
     return 0;
 }

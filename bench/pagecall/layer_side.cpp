@@ -1,10 +1,11 @@
 // Our side of the page-call round trip (roundtrip.py): the layer on the desktop
 // backend with the application's own command dispatcher, one window on the bench
-// page of a small embedded table. The page times calls of a command that only
-// answers, then hands its figures to the one command of this program, which prints
-// them as a line of JSON and ends the program.
+// page of a small embedded table. Each line on the standard input makes the page
+// take one sample of calls of a command that only answers; the page hands its
+// figures to the one command of this program, which prints them as a line of JSON.
+// The end of the input ends the program.
 //
-// usage: vdr_pagecall_layer [QUERY]   QUERY as in "warmup=200&samples=50&batch=20"
+// usage: vdr_pagecall_layer [QUERY]   QUERY as in "warmup=200&batch=50"
 #include <array>
 #include <cstdio>
 #include <iostream>
@@ -12,6 +13,7 @@
 
 #include "lib/shell/dispatch.hpp"
 #include "platform/app.hpp"
+#include "platform/threads.hpp"
 
 namespace p = vdr::platform;
 
@@ -23,8 +25,13 @@ bool handle_command(p::App& app, p::Invoke& call) {
     if (call.command != kReport) return vdr::shell::invoke_dispatch(app, call);
     std::cout << call.args.dump() << std::endl;
     call.respond.resolve(nullptr);
-    p::exit_app(app, 0);
     return true;
+}
+
+void take_samples(p::App* app) {
+    std::string line;
+    while (std::getline(std::cin, line)) p::eval_in_window(p::Window{app, "main"}, "window.__roundTripSample();");
+    p::exit_app(*app, 0);
 }
 
 }  // namespace
@@ -47,5 +54,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vdr_pagecall_layer: %s\n", app.error().c_str());
         return 3;
     }
-    return p::run_event_loop(*app.value(), [](p::App&, p::RunEvent&) {});
+    p::App* a = app.value();
+    if (!p::spawn_thread([a] { take_samples(a); })) return 4;
+    return p::run_event_loop(*a, [](p::App&, p::RunEvent&) {});
 }

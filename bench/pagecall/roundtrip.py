@@ -3,17 +3,19 @@
 only answers, through our layer (the page object, its relay, the page-call router
 and the application's dispatcher), against the floor, a bare WebKitGTK page posting
 to a script message handler registered with reply that answers with what it was
-sent. Both on our custom scheme's kind of page, on one private Xvfb desktop
+sent. Both pages come from a custom scheme, on one private Xvfb desktop
 (tests/e2e/support/desktop.py).
 
-The sides take turns, one run each a round (program, floor; the next round floor,
-program), so a load that comes and goes on the machine hits both alike. Each run
-starts its program, lets the page load and settle, makes warm-up calls, then takes
-SAMPLES samples: one sample is one batch of BATCH calls made one after the other,
-its time divided by BATCH. The figures are the median and the 10th to 90th
-percentile of every sample of a side, and the ratio of the medians.
+Both programs run side by side and take their samples in turn, one sample at a
+time (program, floor; the next pair floor, program), so a load that comes and goes
+on the machine hits both alike and neither page runs while the other is timed. One
+sample is one batch of BATCH calls made one after the other, its time divided by
+BATCH; each page makes WARMUP calls before its first. The figures are the median
+and the 10th to 90th percentile of every sample of a side, and the ratio of the
+medians. With --baseline OTHER, another build of our side (an older commit, say)
+takes its samples in the same turns, so two builds compare in one run.
 
-usage: roundtrip.py LAYER FLOOR [--rounds 20] [--samples 20] [--batch 50] [--warmup 200] [--json FILE]"""
+usage: roundtrip.py LAYER FLOOR [--samples 400] [--batch 50] [--warmup 200] [--baseline OTHER] [--json FILE]"""
 import argparse
 import json
 import os
@@ -27,24 +29,36 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop  # noqa: E402
 
 
-def one_run(d, program, query, timeout):
-    """The figures one run of a side's program prints, as a dict."""
-    p = d.spawn([program, query], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    lines = queue.Queue()
-    threading.Thread(target=lambda: [lines.put(line) for line in p.stdout], daemon=True).start()
-    try:
-        figures = json.loads(lines.get(timeout=timeout))
-    except queue.Empty:
-        raise SystemExit(f"roundtrip: {program} gave no figures within {timeout} s")
-    finally:
+class Side:
+    """One program whose page takes a sample for each line it is sent."""
+
+    def __init__(self, d, name, program, query, timeout):
+        self.name, self.timeout = name, timeout
+        self.proc = d.spawn([program, query], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=lambda: [self.lines.put(line) for line in self.proc.stdout], daemon=True).start()
+
+    def figures(self):
         try:
-            p.wait(10)
+            figures = json.loads(self.lines.get(timeout=self.timeout))
+        except queue.Empty:
+            raise SystemExit(f"roundtrip: {self.name} gave no figures within {self.timeout} s")
+        if "error" in figures:
+            raise SystemExit(f"roundtrip: {self.name}: {figures['error']}")
+        return figures
+
+    def sample(self):
+        self.proc.stdin.write("sample\n")
+        self.proc.stdin.flush()
+        return self.figures()["perCallMs"]
+
+    def end(self):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(10)
         except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait(5)
-    if "error" in figures:
-        raise SystemExit(f"roundtrip: {program}: {figures['error']}")
-    return figures
+            self.proc.kill()
 
 
 def percentile(values, q):
@@ -56,43 +70,43 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("layer")
     parser.add_argument("floor")
-    parser.add_argument("--rounds", type=int, default=20)
-    parser.add_argument("--samples", type=int, default=20)
+    parser.add_argument("--samples", type=int, default=400)
     parser.add_argument("--batch", type=int, default=50)
     parser.add_argument("--warmup", type=int, default=200)
-    parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--baseline", metavar="OTHER", help="another build of our side, sampled in each turn too")
+    parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--json")
     args = parser.parse_args()
-    query = f"warmup={args.warmup}&samples={args.samples}&batch={args.batch}"
-    sides = {"program": args.layer, "floor": args.floor}
-    samples = {side: [] for side in sides}
-    steps = {side: set() for side in sides}
+    query = f"warmup={args.warmup}&batch={args.batch}"
+    programs = {"program": args.layer, "floor": args.floor}
+    if args.baseline:
+        programs["baseline"] = args.baseline
+    samples = {name: [] for name in programs}
     load_before = os.getloadavg()
     with Desktop(tray=False) as d:
-        for i in range(args.rounds):
-            order = list(sides) if i % 2 == 0 else list(reversed(sides))
-            for side in order:
-                figures = one_run(d, sides[side], query, args.timeout)
-                samples[side].extend(figures["perCallMs"])
-                steps[side].add(figures["timerStepMs"])
-                print(f"round {i + 1:2d} {side:7s} median {statistics.median(figures['perCallMs']):.3f} ms a call",
-                      flush=True)
+        sides = [Side(d, name, program, query, args.timeout) for name, program in programs.items()]
+        steps = [side.figures()["timerStepMs"] for side in sides]
+        for i in range(args.samples):
+            for side in sides if i % 2 == 0 else reversed(sides):
+                samples[side.name].append(side.sample())
+        for side in sides:
+            side.end()
     load_after = os.getloadavg()
-    print(f"\nload average before {load_before[0]:.1f}, after {load_after[0]:.1f} (1 min), {os.cpu_count()} cores")
-    print(f"{args.rounds} runs a side, {args.samples} samples a run, {args.batch} calls a sample, "
-          f"performance.now() step {min(min(s) for s in steps.values()) * 1000:.0f} us")
+    print(f"load average before {load_before[0]:.1f}, after {load_after[0]:.1f} (1 min), {os.cpu_count()} cores")
+    print(f"{args.samples} samples a side of {args.batch} calls each, after {args.warmup} warm-up calls; "
+          f"performance.now() steps of {min(steps) * 1000:.0f} us")
     summary = {}
-    for side, values in samples.items():
-        summary[side] = {"median": statistics.median(values), "p10": percentile(values, 0.1),
-                         "p90": percentile(values, 0.9), "samples": len(values)}
-        s = summary[side]
-        print(f"{side:7s} median {s['median']:.3f} ms a call   p10-p90 {s['p10']:.3f}-{s['p90']:.3f} ms")
-    ratio = summary["program"]["median"] / summary["floor"]["median"]
-    print(f"ratio   {ratio:.2f} x the floor (medians)")
+    for name, values in samples.items():
+        summary[name] = {"median": statistics.median(values), "p10": percentile(values, 0.1),
+                         "p90": percentile(values, 0.9)}
+        s = summary[name]
+        print(f"{name:8s} median {s['median']:.3f} ms a call   p10-p90 {s['p10']:.3f}-{s['p90']:.3f} ms")
+    print(f"ratio    {summary['program']['median'] / summary['floor']['median']:.2f} x the floor (medians)")
+    if args.baseline:
+        print(f"baseline {summary['baseline']['median'] / summary['floor']['median']:.2f} x the floor (medians)")
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({"load": [load_before, load_after], "summary": summary, "ratio": ratio, "samples": samples},
-                      f, indent=1)
+            json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)
 
 
 if __name__ == "__main__":

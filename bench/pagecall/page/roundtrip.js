@@ -1,24 +1,24 @@
-// The timed loop that both sides of the round-trip measure run in their page: each
-// sample is one batch of calls made one after the other, timed with
-// performance.now() and divided by the batch, so that the timer's coarse steps
-// weigh little. Warm-up calls come first, once the page has loaded and settled.
-// The address's query gives the counts: warmup, samples, batch, settle (ms).
-window.timeRoundTrips = function (call, report) {
+// The timed side of the round-trip measure, the same in both pages: the page
+// reports that it is ready, then takes one sample each time the measure asks for
+// one (window.__roundTripSample, evaluated by its program). A sample is one batch
+// of calls made one after the other, timed with performance.now() and divided by
+// the batch, so that the timer's coarse steps weigh little; the first sample makes
+// the warm-up calls before its batch. The address's query gives warmup and batch.
+window.roundTripSide = function (call, report) {
   'use strict';
   const query = new URLSearchParams(location.search);
   const count = (name, fallback) => {
     const n = Number.parseInt(query.get(name) || '', 10);
-    return Number.isFinite(n) && n >= 0 ? n : fallback;
+    return Number.isFinite(n) && n > 0 ? n : fallback;
   };
   const warmup = count('warmup', 200);
-  const samples = count('samples', 50);
-  const batch = Math.max(1, count('batch', 20));
-  const settle = count('settle', 300);
+  const batch = count('batch', 50);
+  let warmed = false;
 
   // The smallest step performance.now() shows here, so the reader can judge a sample.
   function timerStep() {
     let step = Infinity;
-    for (let i = 0; i < 50; i++) {
+    for (let i = 0; i < 20; i++) {
       const a = performance.now();
       let b = a;
       while (b === a) b = performance.now();
@@ -27,20 +27,17 @@ window.timeRoundTrips = function (call, report) {
     return step;
   }
 
-  async function run() {
-    for (let i = 0; i < warmup; i++) await call();
-    const perCallMs = [];
-    for (let s = 0; s < samples; s++) {
-      const start = performance.now();
-      for (let i = 0; i < batch; i++) await call();
-      perCallMs.push((performance.now() - start) / batch);
+  async function sample() {
+    if (!warmed) {
+      for (let i = 0; i < warmup; i++) await call();
+      warmed = true;
     }
-    return { perCallMs, batch, timerStepMs: timerStep() };
+    const start = performance.now();
+    for (let i = 0; i < batch; i++) await call();
+    return { perCallMs: (performance.now() - start) / batch };
   }
 
-  window.addEventListener('load', () => {
-    setTimeout(() => {
-      run().then(report, (err) => report({ error: String(err && err.message ? err.message : err) }));
-    }, settle);
-  });
+  window.__roundTripSample = () =>
+    sample().then(report, (err) => report({ error: String(err && err.message ? err.message : err) }));
+  window.addEventListener('load', () => report({ ready: true, timerStepMs: timerStep() }));
 };
