@@ -43,6 +43,23 @@ void BM_PageMessageCraftingNudge(benchmark::State& state) {
 }
 BENCHMARK(BM_PageMessageCraftingNudge);
 
+// The command of the page-call round trip (bench/pagecall) as a page posts it: what
+// the native side adds to each round trip besides WebKit's own reply.
+void BM_PageMessageAnswerOnly(benchmark::State& state) {
+    vdr::platform::AppBuilder builder;
+    builder.command_handler = vdr::shell::invoke_dispatch;
+    vdr::platform::AppContext context;
+    context.granted_labels = {"main"};
+    vdr::sim::start(std::move(builder), std::move(context));
+    const std::string message = R"({"kind":"invoke","cmd":"vdr_mox_dev_env_keys","args":{}})";
+    for (auto _ : state) {
+        auto call = vdr::sim::page_post("main", message, "vdr://app/index.html");
+        benchmark::DoNotOptimize(call->answers);
+    }
+    vdr::sim::stop();
+}
+BENCHMARK(BM_PageMessageAnswerOnly);
+
 // A command whose body only answers: what the dispatcher itself costs to route a
 // call, run it and answer, whatever the bodies of the other commands do.
 void BM_DispatchAnswerOnly(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/grant.hpp"
@@ -13,12 +14,13 @@ namespace vdr::platform {
 namespace {
 
 // The page object reads every answer as {ok, value} or {ok, error}, so a failure
-// text reaches the page as the very string the native side gave.
-std::string envelope(bool ok, AnswerJson body) {
-    AnswerJson e;
-    e["ok"] = ok;
-    e[ok ? "value" : "error"] = std::move(body);
-    return e.dump(-1, ' ', false, AnswerJson::error_handler_t::replace);
+// text reaches the page as the very string the native side gave. Written straight
+// into the text: the body is serialised once, not moved into one more document.
+std::string envelope(bool ok, const AnswerJson& body) {
+    std::string e = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+    e += body.dump(-1, ' ', false, AnswerJson::error_handler_t::replace);
+    e += '}';
+    return e;
 }
 
 // One page call waiting for its answer. Resolve and reject may come from any
@@ -36,11 +38,11 @@ public:
     }
 
     void resolve(AnswerJson value) {
-        if (!answered_.exchange(true)) deliver(envelope(true, std::move(value)));
+        if (!answered_.exchange(true)) deliver(envelope(true, value));
     }
 
     void reject(std::string text) {
-        if (!answered_.exchange(true)) deliver(envelope(false, std::move(text)));
+        if (!answered_.exchange(true)) deliver(envelope(false, text));
     }
 
     Responder responder() {
@@ -66,18 +68,34 @@ private:
     std::atomic<bool> answered_{false};
 };
 
-// The message as JSON. The parser itself does not recurse; the depth is counted as
-// it goes, and a message that nests too deeply is refused whole.
+// Whether arrays and objects open more than `limit` levels deep anywhere in the
+// text. Brackets inside strings do not count. One pass over the characters, before
+// the parser builds anything: text that is not JSON is refused by the parser after.
+bool nests_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;  // the escaped character cannot end the string
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The message as JSON. A message that nests too deeply is refused whole, before
+// it is parsed.
 Result<Json> parse_message(const std::string& text) {
-    bool too_deep = false;
-    Json::parser_callback_t count_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= kPageCallMaxDepth) too_deep = true;
-        return !too_deep;  // from there on nothing more is kept
-    };
-    Json message = Json::parse(text, count_depth, false);
-    if (too_deep)
+    if (nests_deeper_than(text, kPageCallMaxDepth))
         return fail("page call refused: nested deeper than " + std::to_string(kPageCallMaxDepth) + " levels");
+    Json message = Json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) return fail("malformed page call");
     return message;
 }

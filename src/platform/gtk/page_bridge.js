@@ -4,8 +4,10 @@
 //
 // Calls leave the page through the relay (page_relay.js), which lives in a script
 // world of its own, so that only this top frame can reach the native side. Both
-// directions carry JSON text only. The native side appends the call with its
-// settings: `({ interceptLinks })`.
+// directions carry text only, the call's number, a colon and the JSON text of the
+// message or of its answer: the JSON goes through untouched, never wrapped and
+// parsed again on the way. The native side appends the call with its settings:
+// `({ interceptLinks })`.
 (function (config) {
   'use strict';
 
@@ -28,23 +30,21 @@
       }
       const id = nextCallId++;
       pending.set(id, { resolve, reject });
-      window.dispatchEvent(new CustomEvent(CALL_EVENT, { detail: JSON.stringify({ id, text }) }));
+      window.dispatchEvent(new CustomEvent(CALL_EVENT, { detail: id + ':' + text }));
     });
   }
 
   window.addEventListener(ANSWER_EVENT, (evt) => {
-    let answer;
-    try {
-      answer = JSON.parse(evt.detail);
-    } catch (_) {
-      return;
-    }
-    const call = pending.get(answer.id);
+    const detail = evt.detail;
+    if (typeof detail !== 'string') return;
+    const colon = detail.indexOf(':');
+    const id = Number(detail.slice(0, colon));
+    const call = colon > 0 && pending.get(id);
     if (!call) return;
-    pending.delete(answer.id);
+    pending.delete(id);
     let reply;
     try {
-      reply = JSON.parse(answer.reply);
+      reply = JSON.parse(detail.slice(colon + 1));
     } catch (_) {
       call.reject('malformed answer from the native side');
       return;

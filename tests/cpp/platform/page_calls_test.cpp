@@ -188,4 +188,28 @@ TEST_F(PageCalls, DeepNestingIsRefusedWholeAndTheLimitItselfPasses) {
     EXPECT_TRUE(sim::ops_of(OpKind::EmitAll).empty());
 }
 
+TEST_F(PageCalls, BracketsInsideTextsAreNotNesting) {
+    const std::string refusal = "page call refused: nested deeper than 32 levels";
+    const std::string brackets(100, '[');
+    struct Case {
+        std::string args;  // JSON text of the echo's arguments
+        bool refused;
+    };
+    const Case cases[] = {
+        {R"({"v":")" + brackets + R"("})", false},
+        {R"({"v":"\")" + brackets + R"("})", false},            // an escaped quote does not end the text
+        {R"({"v":"\\","w":)" + nested(31) + "}", true},         // an escaped backslash does not hide the quote after it
+        {R"({")" + brackets + R"(":)" + nested(30) + "}", false},  // nor do brackets in a key
+    };
+    for (const Case& c : cases) {
+        auto got = post(R"({"kind":"invoke","cmd":"echo","args":)" + c.args + "}");
+        if (c.refused) {
+            EXPECT_EQ(got.error, refusal) << c.args;
+        } else {
+            ASSERT_TRUE(got.ok) << c.args << ": " << got.error;
+            EXPECT_EQ(got.value.dump(), Json::parse(c.args).dump()) << c.args;
+        }
+    }
+}
+
 }  // namespace
