@@ -26,6 +26,15 @@ struct NativeHelpers : vdr::testing::OverlayTest {
         return sim::add_foreign_window(f);
     }
     static sim::FakeWindow fake(WindowId id) { return *sim::fake_window(id); }
+    // The mini map's window as the layer builds it before its first show.
+    static vdr::platform::WindowOptions hidden_map() {
+        vdr::platform::WindowOptions o;
+        o.label = "vdr-ops-map";
+        o.page = "map.html";
+        o.title = "Ops Map";
+        o.visible = false;
+        return o;
+    }
 };
 
 TEST_F(NativeHelpers, TitlesMatchExactlyOnOwnWindowsLargerThanFiftyByForty) {
@@ -144,12 +153,7 @@ TEST_F(NativeHelpers, HidingByWindowUsesItsTitleOrElseItsOwnHandle) {
 }
 
 TEST_F(NativeHelpers, ShowingRestoresAHiddenWindowWithoutActivatingIt) {
-    vdr::platform::WindowOptions o;
-    o.label = "vdr-ops-map";
-    o.page = "map.html";
-    o.title = "Ops Map";
-    o.visible = false;
-    auto map = vdr::platform::build_window(sim::app(), o);
+    auto map = vdr::platform::build_window(sim::app(), hidden_map());
     ASSERT_TRUE(map.ok());
     EXPECT_TRUE(native_show_window(map.value()));
     const auto f = fake(vdr::platform::window_native_handle(map.value()).value());
@@ -157,11 +161,7 @@ TEST_F(NativeHelpers, ShowingRestoresAHiddenWindowWithoutActivatingIt) {
 }
 
 TEST_F(NativeHelpers, AWindowMappedNativelyWhileHiddenLosesItsNoTaskbarOption) {
-    vdr::platform::WindowOptions o;
-    o.label = "vdr-ops-map";
-    o.page = "map.html";
-    o.title = "Ops Map";
-    o.visible = false;
+    vdr::platform::WindowOptions o = hidden_map();
     o.skip_taskbar = true;
     auto map = vdr::platform::build_window(sim::app(), o);
     ASSERT_TRUE(map.ok());

@@ -18,10 +18,10 @@ from desktop import Desktop  # noqa: E402
 from hud import TITLE as HUD_TITLE, flag_lines  # noqa: E402
 from page_view import accessible_env, click, find, label_of, page_nodes  # noqa: E402
 from pixels import Picture, near, readable_text_pixels  # noqa: E402
+from tracked_cards import cards_file, stored_cards  # noqa: E402
 
 TITLE = "Crafting Recipes"
 PANEL = "Voidreach Divirura"
-APP_ID = "com.tenmark.voidreach-overlays"
 CATALOGUE = os.path.join(HERE, "..", "..", "..", "web", "crafting", "recipes.json")
 # 1280 x 900 centred on the 1920 x 1080 screen at 96 DPI.
 GEOMETRY = {"Absolute upper-left X": "320", "Absolute upper-left Y": "90", "Width": "1280", "Height": "900",
@@ -35,18 +35,6 @@ QUERY = "drath"
 def catalogue():
     with open(CATALOGUE) as f:
         return json.load(f)
-
-
-def cards_file(home):
-    return os.path.join(home, ".local", "share", APP_ID, "crafting-tracked.json")
-
-
-def stored_cards(home):
-    try:
-        with open(cards_file(home)) as f:
-            return json.load(f)
-    except (OSError, ValueError):
-        return None
 
 
 def start(d, env):

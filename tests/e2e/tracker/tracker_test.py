@@ -17,7 +17,8 @@ from desktop import Desktop  # noqa: E402
 from hud import TITLE as HUD_TITLE, flag_lines  # noqa: E402
 from page_view import accessible_env, click, find, page_nodes  # noqa: E402
 from pixels import Picture, near  # noqa: E402
-from stored_prefs import APP_ID, change_prefs, prefs_stored  # noqa: E402
+from stored_prefs import change_prefs, prefs_stored  # noqa: E402
+from tracked_cards import cards_file, stored_cards  # noqa: E402
 
 TITLE = "Crafting Tracked"
 PANEL = "Voidreach Divirura"
@@ -40,22 +41,10 @@ CARDS = [{
 }]
 
 
-def cards_file(home):
-    return os.path.join(home, ".local", "share", APP_ID, "crafting-tracked.json")
-
-
 def seed_cards(home):
     os.makedirs(os.path.dirname(cards_file(home)), exist_ok=True)
     with open(cards_file(home), "w") as f:
         json.dump(CARDS, f)
-
-
-def stored_cards(home):
-    try:
-        with open(cards_file(home)) as f:
-            return json.load(f)
-    except (OSError, ValueError):
-        return None
 
 
 def start(d, env=None):
