@@ -86,7 +86,7 @@ async function loadCatalog() {
   } catch (err) {
     state.recipes = [];
     $('catalogMeta').textContent = 'Catalog failed to load';
-    console.error('recipe catalogue failed to load', String(err));
+    console.error('[vdr] recipe catalogue failed to load', String(err));
   }
   fillFilterSelects();
   state.results = state.recipes;
