@@ -24,6 +24,10 @@ export function drawAfterPress(element, draw) {
   });
   window.addEventListener('pointerup', release, true);
   window.addEventListener('pointercancel', release, true);
+  // A window that loses the focus mid-press may never see the release. Listened to
+  // without capture, this is the window's own blur only: a field's blur, which the
+  // press itself causes, does not bubble.
+  window.addEventListener('blur', release);
   return () => {
     asked = pressed;
     if (!pressed) draw();
