@@ -3,7 +3,10 @@
 renders (its screenshot is kept in ARTIFACTS), it stores the settings record at
 the current revision, and a stored record is read back after a restart.
 
+A start with no byte free on the data folder's file system loses none of them.
+
 usage: panel_test.py PROGRAM ARTIFACTS CASE"""
+import contextlib
 import glob
 import json
 import os
@@ -14,6 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
+import full_disk  # noqa: E402
 from panel import black_boxes, settled_picture, start  # noqa: E402
 from pixels import Picture, readable_text_pixels  # noqa: E402
 
@@ -31,7 +35,9 @@ def storage_file(home):
 
 def stored_value(home, key):
     """The text stored under key (WebKit keeps values as UTF-16 blobs), or None."""
-    with sqlite3.connect(f"file:{storage_file(home)}?mode=ro", uri=True) as db:
+    # Closed on the way out: a connection left to the collector holds the store
+    # open, and its log files with it.
+    with contextlib.closing(sqlite3.connect(f"file:{storage_file(home)}?mode=ro", uri=True)) as db:
         row = db.execute("select value from ItemTable where key = ?", (key,)).fetchone()
     if row is None:
         return None
@@ -106,6 +112,30 @@ def case_stored_prefs_survive_a_restart(program, artifacts):
         assert stored_prefs(home) == saved, stored_value(home, PREFS_KEY)
     finally:
         shutil.rmtree(home, ignore_errors=True)
+
+
+def case_stored_prefs_survive_a_start_on_a_full_disk(program, artifacts):
+    with full_disk.small_file_system() as mount:
+        home = os.path.join(mount, "home")
+        store = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage", "vdr_app_0.localstorage")
+
+        def start_and_quit(name):
+            with Desktop(home=home) as d:
+                p, wid = start(d, program)
+                settled_picture(d, wid, os.path.join(artifacts, f"e2e_panel_full_disk_{name}.png"))
+                d.quit_by_tray(p)
+            full_disk.wait_until_let_go(store)
+
+        start_and_quit("first")
+        saved = dict(stored_prefs(home), compact=True, opacity=55, position="top-left")
+        store_value(home, PREFS_KEY, json.dumps(saved, separators=(",", ":")))
+        # A session on the saved settings; WebKit closes the store cleanly at its
+        # end, which leaves it one file, its log played into it.
+        start_and_quit("saved")
+        with full_disk.filled(mount):
+            start_and_quit("full")
+        start_and_quit("room_again")
+        assert stored_prefs(home) == saved, stored_value(home, PREFS_KEY)
 
 
 if __name__ == "__main__":
