@@ -164,6 +164,8 @@ void register_app_scheme(WebKitWebContext* web_context);
 void attach_page_bridge(App& app, WindowRecord& record);
 void detach_page_bridge(WindowRecord& record);
 void attach_navigation_guard(WindowRecord& record);
+// The page's alert, confirm and prompt as the program's own dialogs (page_dialogs.cpp).
+void attach_page_dialogs(WindowRecord& record);
 // Evaluates now when a page of the application's origin is loaded; keeps the script
 // while a load is under way; drops it for any other page.
 void run_page_script(WindowRecord& record, std::string script);
