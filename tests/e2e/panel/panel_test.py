@@ -12,13 +12,15 @@ import json
 import os
 import shutil
 import sqlite3
+import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 import full_disk  # noqa: E402
-from panel import black_boxes, settled_picture, start  # noqa: E402
+from page_view import accessible_env, click, find, label_of, page_nodes  # noqa: E402
+from panel import TITLE, black_boxes, settled_picture, start  # noqa: E402
 from pixels import Picture, readable_text_pixels  # noqa: E402
 
 APP_ID = "com.tenmark.voidreach-overlays"
@@ -136,6 +138,29 @@ def case_stored_prefs_survive_a_start_on_a_full_disk(program, artifacts):
             start_and_quit("full")
         start_and_quit("room_again")
         assert stored_prefs(home) == saved, stored_value(home, PREFS_KEY)
+
+
+def case_save_as_asks_in_the_programs_own_dialog(program, artifacts):
+    """The layout name is asked in a dialog titled with the program's name, over
+    the control panel, and the page takes the name typed into it."""
+    with Desktop() as d:
+        p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                    env=accessible_env(d.env))
+        (panel,) = d.wait_for(lambda: d.windows(TITLE), what="the control panel window")
+        g = d.geometry(panel)
+        corner = (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]))
+        button = d.wait_for(lambda: [n for n in find(page_nodes(d, TITLE), "push button", "Save as") if n.w > 0],
+                            timeout=40, what="the Save as button")[0]
+        click(d, corner, button)
+        (dialog,) = d.wait_for(lambda: [w for w in d.windows(TITLE) if w != panel], what="the layout name prompt")
+        assert hex(int(panel)) in d.run(["xprop", "-id", dialog, "WM_TRANSIENT_FOR"])
+        d.run(["xdotool", "windowactivate", "--sync", dialog], check=True)
+        d.run(["xdotool", "key", "ctrl+a"], check=True)
+        d.run(["xdotool", "type", "--delay", "20", "Night run"], check=True)
+        d.run(["xdotool", "key", "Return"], check=True)
+        d.wait_for(lambda: any(label_of(n) == "Saved layout \u201cNight run\u201d." for n in page_nodes(d, TITLE)),
+                   timeout=30, what="the page to save the named layout")
+        d.quit_by_tray(p)
 
 
 if __name__ == "__main__":
