@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libx11-dev libxtst-dev libxrandr-dev libxext-dev
-  libcurl4-openssl-dev libssl-dev libbrotli-dev nlohmann-json3-dev libsecret-1-dev
+  libcurl4-openssl-dev libssl-dev libbrotli-dev nlohmann-json3-dev libsecret-1-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick
   dbus dbus-x11 gnome-keyring at-spi2-core gir1.2-atspi-2.0

@@ -75,13 +75,15 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
         return fail(why);
     }
     gtk::settle_font_resolution();
-    auto web_context = gtk::make_web_context(context);
+    std::filesystem::path web_data_dir;
+    auto web_context = gtk::make_web_context(context, web_data_dir);
     if (!web_context) return fail(web_context.error());
     auto* app = new App();  // lives as long as the process
     app->builder = std::move(builder);
     app->context = std::move(context);
     app->main_thread = std::this_thread::get_id();
     app->web_context = web_context.value();
+    app->web_data_dir = std::move(web_data_dir);
     return app;
 }
 
@@ -93,6 +95,7 @@ int run_event_loop(App& app, RunEventHandler on_event) {
     gtk::end_task_queue(app);
     gtk::destroy_all_windows(app);
     gtk::close_tray(app);
+    gtk::copy_local_storage_at_exit(app.web_data_dir);
     g_main_loop_unref(app.loop);
     app.loop = nullptr;
     return app.exit_code;

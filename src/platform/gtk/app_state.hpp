@@ -73,6 +73,7 @@ struct App {
     AppContext context;
     std::thread::id main_thread;
     WebKitWebContext* web_context = nullptr;
+    std::filesystem::path web_data_dir;
     std::map<std::string, std::unique_ptr<gtk::WindowRecord>, std::less<>> windows;
     std::uint64_t next_window_serial = 1;
     gtk::TaskQueue queue;
@@ -152,13 +153,19 @@ T query_on_main(App& app, std::function<T(App&)> query, T fallback) {
 void raise_run_event(App& app, RunEvent& event);
 
 // ---- web context and the application scheme (web_context.cpp, app_scheme.cpp) ----
-Result<WebKitWebContext*> make_web_context(const AppContext& context);
+// Also puts back the pages' local storage when it was lost since the last run;
+// gives the web context's data folder.
+Result<WebKitWebContext*> make_web_context(const AppContext& context, std::filesystem::path& web_data_dir);
+// Copies what the pages saved in the session, for a start that finds it lost.
+void copy_local_storage_at_exit(const std::filesystem::path& web_data_dir);
 void register_app_scheme(WebKitWebContext* web_context);
 
 // ---- pages (page_bridge.cpp, navigation.cpp) ----
 void attach_page_bridge(App& app, WindowRecord& record);
 void detach_page_bridge(WindowRecord& record);
 void attach_navigation_guard(WindowRecord& record);
+// The page's alert, confirm and prompt as the program's own dialogs (page_dialogs.cpp).
+void attach_page_dialogs(WindowRecord& record);
 // Evaluates now when a page of the application's origin is loaded; keeps the script
 // while a load is under way; drops it for any other page.
 void run_page_script(WindowRecord& record, std::string script);

@@ -1,8 +1,10 @@
 // The one web context that every window's view shares: one website data manager on
 // a fixed folder, so all pages of the application's origin share one local storage
 // that survives a restart.
+#include "lib/shell/debug_log.hpp"
 #include "platform/folders.hpp"
 #include "platform/gtk/app_state.hpp"
+#include "platform/gtk/local_storage_copy.hpp"
 
 namespace vdr::platform::gtk {
 
@@ -22,17 +24,29 @@ WebKitMemoryPressureSettings* memory_pressure_settings() {
     return settings;
 }
 
+// WebKit keeps the pages' local storage in this folder of its data folder; the
+// copies kept against its loss lie beside it, where WebKit never looks.
+constexpr const char* kStores = "localstorage";
+constexpr const char* kCopies = "localstorage-copy";
+
+void log_lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) shell::append_debug_log(line);
+}
+
 }  // namespace
 
-Result<WebKitWebContext*> make_web_context(const AppContext& context) {
+Result<WebKitWebContext*> make_web_context(const AppContext& context, std::filesystem::path& web_data_dir) {
     if (context.identifier.empty() || context.identifier.find('/') != std::string::npos ||
         context.identifier == "." || context.identifier == "..")
         return fail("the application identifier cannot name a folder: " + context.identifier);
     auto base = local_data_dir();
     if (!base) return fail("no per-user data folder (LOCALAPPDATA, XDG_DATA_HOME and HOME are unset)");
     const auto web_data = *base / context.identifier / "webdata";
+    web_data_dir = web_data;
     const std::string data_dir = web_data.string();
     const std::string cache_dir = (web_data / "cache").string();
+    // Before the network process opens the stores.
+    log_lines(keep_local_storage_safe(web_data / kStores, web_data / kCopies));
 
     WebKitMemoryPressureSettings* pressure = memory_pressure_settings();
     // The network process takes its settings from the first data manager created.
@@ -50,6 +64,10 @@ Result<WebKitWebContext*> make_web_context(const AppContext& context) {
     webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(web_context);
     return web_context;
+}
+
+void copy_local_storage_at_exit(const std::filesystem::path& web_data_dir) {
+    log_lines(copy_local_storage(web_data_dir / kStores, web_data_dir / kCopies));
 }
 
 }  // namespace vdr::platform::gtk

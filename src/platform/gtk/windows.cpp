@@ -291,6 +291,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &record);
     gtk::attach_page_bridge(app, record);
     gtk::attach_navigation_guard(record);
+    gtk::attach_page_dialogs(record);
 
     // Realized now so that the native handle, the input shape and the window
     // functions exist before the window is first shown.

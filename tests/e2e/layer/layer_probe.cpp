@@ -254,6 +254,7 @@ std::string main_page(const std::string& scenario, const std::string& value) {
     if (scenario == "secrets") return "secrets.html";
     if (scenario == "drops") return "drop.html?main";
     if (scenario == "slow") return "slow.html";
+    if (scenario == "dialogs") return "dialogs.html";
     return "plain.html";
 }
 
@@ -280,6 +281,8 @@ int main(int argc, char** argv) {
         context.main_window.inner_size = std::array<double, 2>{400, 400};
         context.main_window.decorations = false;
     }
+    // Kept above, as the overlays are.
+    if (scenario == "dialogs") context.main_window.always_on_top = true;
 
     p::AppBuilder builder;
     builder.command_handler = handle_command;

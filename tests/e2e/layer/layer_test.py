@@ -345,6 +345,49 @@ def case_window_options_and_operations(program):
         assert p.wait() == 0
 
 
+# kind, message, offered text, the user's keys, what the page gets
+DIALOGS = [
+    ("prompt", "Layout name", "Default", ["Return"], "Default"),
+    ("prompt", "Layout name", "Default", ["ctrl+a", "type:Mine 2", "Return"], "Mine 2"),
+    ("prompt", "<b>Layout</b> name", "", ["type:kept?", "Escape"], None),
+    ("confirm", "Remove the layout?", None, ["Return"], True),
+    ("confirm", "Remove the layout?", None, ["Escape"], False),
+    ("alert", "Saved.", None, ["Return"], None),
+]
+
+
+def stacking(d):
+    """The client windows from the bottom of the stack to its top."""
+    return [int(w, 16) for w in d.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).split("#", 1)[1]
+            .replace(",", " ").split()]
+
+
+def case_page_dialogs_are_the_programs_own(program):
+    """A page's prompt, confirm and alert show as dialogs titled with the program's
+    name, over the always-on-top window that asked, and the page gets the answer."""
+    with desktop(tray=False) as d:
+        p = Probe(d, program, "dialogs")
+        p.report(data_of("mode", "ready"), timeout=40)
+        main = d.wait_for(lambda: d.windows("Main Probe"), what="the main window")[0]
+        for kind, message, offered, keys, answer in DIALOGS:
+            p.send(f"eval main probeDialog({json.dumps(kind)}, {json.dumps(message)}, {json.dumps(offered)})")
+            (dialog,) = d.wait_for(lambda: d.windows("Layer Probe"), what=f"the {kind} dialog")
+            assert hex(int(main)) in xprop(d, dialog, "WM_TRANSIENT_FOR"), kind
+            d.wait_for(lambda: "_NET_WM_STATE_ABOVE" in xprop(d, dialog, "_NET_WM_STATE"), what="the dialog kept above")
+            d.wait_for(lambda: stacking(d)[-1] == int(dialog), what="the dialog above the window that asked")
+            d.run(["xdotool", "windowactivate", "--sync", dialog], check=True)
+            for key in keys:
+                if key.startswith("type:"):
+                    d.run(["xdotool", "type", "--delay", "20", key[len("type:"):]], check=True)
+                else:
+                    d.run(["xdotool", "key", key], check=True)
+            got = p.report(data_of("dialog", kind))["data"]
+            assert got["answer"] == answer, (kind, keys, got)
+            d.wait_for(lambda: not d.windows("Layer Probe", visible=False), what="the dialog to go")
+        p.send("exit 0")
+        assert p.wait() == 0
+
+
 def case_scaled_display(program):
     """GDK_SCALE=2: sizes stay logical, positions and monitors are physical."""
     with desktop(tray=False) as d:

@@ -3,18 +3,24 @@
 renders (its screenshot is kept in ARTIFACTS), it stores the settings record at
 the current revision, and a stored record is read back after a restart.
 
+A start with no byte free on the data folder's file system loses none of them.
+
 usage: panel_test.py PROGRAM ARTIFACTS CASE"""
+import contextlib
 import glob
 import json
 import os
 import shutil
 import sqlite3
+import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
-from panel import black_boxes, settled_picture, start  # noqa: E402
+import full_disk  # noqa: E402
+from page_view import accessible_env, click, find, label_of, page_nodes  # noqa: E402
+from panel import TITLE, black_boxes, settled_picture, start  # noqa: E402
 from pixels import Picture, readable_text_pixels  # noqa: E402
 
 APP_ID = "com.tenmark.voidreach-overlays"
@@ -31,7 +37,9 @@ def storage_file(home):
 
 def stored_value(home, key):
     """The text stored under key (WebKit keeps values as UTF-16 blobs), or None."""
-    with sqlite3.connect(f"file:{storage_file(home)}?mode=ro", uri=True) as db:
+    # Closed on the way out: a connection left to the collector holds the store
+    # open, and its log files with it.
+    with contextlib.closing(sqlite3.connect(f"file:{storage_file(home)}?mode=ro", uri=True)) as db:
         row = db.execute("select value from ItemTable where key = ?", (key,)).fetchone()
     if row is None:
         return None
@@ -107,6 +115,78 @@ def case_stored_prefs_survive_a_restart(program, artifacts):
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
+
+def case_stored_prefs_survive_a_start_on_a_full_disk(program, artifacts):
+    with full_disk.small_file_system() as mount:
+        home = os.path.join(mount, "home")
+        store = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage", "vdr_app_0.localstorage")
+
+        def start_and_quit(name):
+            with Desktop(home=home) as d:
+                p, wid = start(d, program)
+                settled_picture(d, wid, os.path.join(artifacts, f"e2e_panel_full_disk_{name}.png"))
+                d.quit_by_tray(p)
+            full_disk.wait_until_let_go(store)
+
+        start_and_quit("first")
+        saved = dict(stored_prefs(home), compact=True, opacity=55, position="top-left")
+        store_value(home, PREFS_KEY, json.dumps(saved, separators=(",", ":")))
+        # A session on the saved settings; WebKit closes the store cleanly at its
+        # end, which leaves it one file, its log played into it.
+        start_and_quit("saved")
+        with full_disk.filled(mount):
+            start_and_quit("full")
+        start_and_quit("room_again")
+        assert stored_prefs(home) == saved, stored_value(home, PREFS_KEY)
+
+
+def save_layout_as(d, program, name):
+    """Saves the layout under a new name through the control panel's Save as, the
+    name typed into the prompt; the program is left running."""
+    p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=accessible_env(d.env))
+    (panel,) = d.wait_for(lambda: d.windows(TITLE), what="the control panel window")
+    g = d.geometry(panel)
+    corner = (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]))
+    button = d.wait_for(lambda: [n for n in find(page_nodes(d, TITLE), "push button", "Save as") if n.w > 0],
+                        timeout=40, what="the Save as button")[0]
+    click(d, corner, button)
+    (dialog,) = d.wait_for(lambda: [w for w in d.windows(TITLE) if w != panel], what="the layout name prompt")
+    assert hex(int(panel)) in d.run(["xprop", "-id", dialog, "WM_TRANSIENT_FOR"])
+    d.run(["xdotool", "windowactivate", "--sync", dialog], check=True)
+    d.run(["xdotool", "key", "ctrl+a"], check=True)
+    d.run(["xdotool", "type", "--delay", "20", name], check=True)
+    d.run(["xdotool", "key", "Return"], check=True)
+    d.wait_for(lambda: any(label_of(n) == f"Saved layout \u201c{name}\u201d." for n in page_nodes(d, TITLE)),
+               timeout=30, what="the page to save the named layout")
+    return p
+
+
+def case_save_as_asks_in_the_programs_own_dialog(program, artifacts):
+    """The layout name is asked in a dialog titled with the program's name, over
+    the control panel, and the page takes the name typed into it."""
+    with Desktop() as d:
+        d.quit_by_tray(save_layout_as(d, program, "Night run"))
+
+
+def case_a_layout_saved_in_a_session_survives_a_start_on_a_full_disk(program, artifacts):
+    with full_disk.small_file_system() as mount:
+        home = os.path.join(mount, "home")
+        store = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage", "vdr_app_0.localstorage")
+        with Desktop(home=home) as d:
+            d.quit_by_tray(save_layout_as(d, program, "Night run"))
+        full_disk.wait_until_let_go(store)
+        with full_disk.filled(mount):
+            with Desktop(home=home) as d:
+                p, wid = start(d, program)
+                settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_full_disk_layout.png"))
+                d.quit_by_tray(p)
+            full_disk.wait_until_let_go(store)
+        with Desktop(home=home) as d:
+            p, wid = start(d, program)
+            settled_picture(d, wid, os.path.join(artifacts, "e2e_panel_full_disk_layout_again.png"))
+            d.quit_by_tray(p)
+        layouts = json.loads(stored_value(home, "vdr.overlay.layout.v1"))
+        assert "Night run" in [profile["name"] for profile in layouts["profiles"]], layouts
 
 if __name__ == "__main__":
     os.makedirs(sys.argv[2], exist_ok=True)
