@@ -2,6 +2,7 @@
 
 #include <vdr_config.hpp>
 
+#include "lib/net/surrogate_escapes.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::net {
@@ -92,7 +93,8 @@ Result<MoxReply> parse_mox_reply(std::string_view text) {
         return true;
     };
     try {
-        return MoxReply::parse(text, refuse_deep);
+        // One half of a character in one note must not cost the user every other one.
+        return MoxReply::parse(replace_lone_surrogate_escapes(text), refuse_deep);
     } catch (const TooDeep&) {
         return fail("mox_json:reply nested deeper than " + std::to_string(kMaxReplyDepth) +
                     " levels");

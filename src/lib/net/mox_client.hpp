@@ -57,7 +57,8 @@ std::optional<std::string> refusal_status(const HttpReply& reply);
 std::string api_error_text(const Result<HttpReply>& outcome);
 
 // The text as one JSON value, or "mox_json:" and why not (a value nested deeper
-// than kMaxReplyDepth included).
+// than kMaxReplyDepth included). An escape of an unpaired surrogate reads as
+// U+FFFD.
 Result<MoxReply> parse_mox_reply(std::string_view text);
 
 // Reads one path; the answer is the reply whatever its "status" says.
