@@ -28,10 +28,10 @@ static Status write_all(int fd, std::string_view data) {
     return ok_status();
 }
 
-// Opens for writing without following a link and without waiting: a planted FIFO
-// would block the open until a reader came. Anything but a regular file is refused.
-static Result<int> open_private_regular_file(const std::filesystem::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+// Opens without following a link and without waiting: a planted FIFO would block
+// the open until a peer came. Anything but a regular file is refused.
+static Result<int> open_regular_file(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return fail(os_error_text(errno));
     struct stat info {};
     int error = 0;
@@ -45,7 +45,7 @@ static Result<int> open_private_regular_file(const std::filesystem::path& path, 
 }
 
 static Status write_regular_file(const std::filesystem::path& path, std::string_view data, bool append) {
-    auto fd = open_private_regular_file(path, append ? O_APPEND : 0);
+    auto fd = open_regular_file(path, O_WRONLY | O_CREAT | (append ? O_APPEND : 0));
     if (!fd) return fail(fd.error());
     // Truncated only once it is known to be a regular file.
     Status s = append || ::ftruncate(fd.value(), 0) == 0 ? write_all(fd.value(), data) : fail(os_error_text(errno));
@@ -59,6 +59,24 @@ Status append_private_file(const std::filesystem::path& path, std::string_view d
 
 Status write_private_file(const std::filesystem::path& path, std::string_view data) {
     return write_regular_file(path, data, false);
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path) {
+    auto fd = open_regular_file(path, O_RDONLY);
+    if (!fd) return fail(fd.error());
+    std::string content;
+    char block[65'536];
+    int error = 0;
+    while (true) {
+        const ssize_t n = ::read(fd.value(), block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        content.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd.value());
+    if (error != 0) return fail(os_error_text(error));
+    return content;
 }
 
 // mkstemp's template: the target's name, a dot and this many letters or digits.

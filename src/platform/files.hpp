@@ -1,7 +1,7 @@
 #pragma once
-// File writes with the safety the program needs everywhere: files in the shared
-// temporary folder never follow a planted link and are private to the user, and
-// a file that holds user data is replaced whole or not at all.
+// File reads and writes with the safety the program needs everywhere: files in
+// the shared temporary folder never follow a planted link and are private to the
+// user, and a file that holds user data is replaced whole or not at all.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +19,9 @@ std::string os_error_text(int error_number);
 Status append_private_file(const std::filesystem::path& path, std::string_view data);
 // Creates or truncates.
 Status write_private_file(const std::filesystem::path& path, std::string_view data);
+// The whole file, read with the same refusals: a link, a FIFO or a device at the
+// path is refused at once.
+Result<std::string> read_regular_file(const std::filesystem::path& path);
 // Creates the parent folders, writes a temporary file beside the target, flushes
 // it and renames it over the target.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view data);

@@ -97,6 +97,16 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+std::size_t utf16_length(std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c;
+        i += decode(text.substr(i), c);
+        units += c != kInvalid && c > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

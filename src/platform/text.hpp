@@ -17,6 +17,10 @@ std::string_view trim_end(std::string_view text);
 // NUL is a character like any other.
 bool is_valid_utf8(std::string_view text);
 
+// The length a page's script gives the text: UTF-16 code units, a character
+// beyond U+FFFF counting two and each invalid subpart one (its U+FFFD).
+std::size_t utf16_length(std::string_view text);
+
 // Lower-cases the ASCII letters A to Z only; every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 

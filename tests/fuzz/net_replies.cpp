@@ -3,8 +3,8 @@
 //   'H'  the hangar site's "app.js", searched for the cycle constants;
 //   'E'  a refused trading-service exchange: the next byte plus 300 is its HTTP
 //        status, the rest its body, read for the error text;
-//   'R'  a trading-service reply body of a 200, parsed, judged for its status and
-//        handed to the page the way a command answer is.
+//   'R'  a trading-service reply body of a 200, parsed as the client parses it,
+//        judged for its status and handed to the page the way a command answer is.
 // Any other first byte is not a reply and is skipped.
 #include <cstdint>
 #include <string>
@@ -42,10 +42,10 @@ void trading_reply(std::string body) {
     reply.body = std::move(body);
     auto text = net::response_read_text(reply);
     if (!text) return;
-    const net::MoxReply parsed = net::MoxReply::parse(text.value(), nullptr, false);
-    if (parsed.is_discarded()) return;
-    net::reply_is_ok(parsed);
-    page_text(AnswerJson(parsed));
+    const auto parsed = net::parse_mox_reply(text.value());
+    if (!parsed) return;
+    net::reply_is_ok(parsed.value());
+    page_text(AnswerJson(parsed.value()));
 }
 
 }  // namespace

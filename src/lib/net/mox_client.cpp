@@ -2,6 +2,7 @@
 
 #include <vdr_config.hpp>
 
+#include "lib/net/surrogate_escapes.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::net {
@@ -55,17 +56,25 @@ bool request_failed(const Result<HttpReply>& outcome) {
     return !outcome.ok() || outcome->status >= 300;
 }
 
+std::optional<std::string> refusal_status(const HttpReply& reply) {
+    if (reply.status < 400) return std::nullopt;
+    const auto text = response_read_text(reply);
+    if (!text) return std::nullopt;
+    if (const auto parsed = parse_mox_reply(text.value()); parsed && parsed->is_object()) {
+        const auto it = parsed->find("status");
+        if (it != parsed->end() && it->is_string()) return it->get<std::string>();
+    }
+    return std::nullopt;
+}
+
 std::string api_error_text(const Result<HttpReply>& outcome) {
     if (!outcome.ok()) return "mox_net:" + outcome.error();
     const HttpReply& reply = outcome.value();
     const std::string status_code = "http_" + std::to_string(reply.status);
     if (reply.status < 400) return status_code;
+    if (auto status = refusal_status(reply)) return std::move(*status);
     auto text = response_read_text(reply);
     const std::string body = text.ok() ? text.value() : std::string();
-    if (const auto parsed = parse_mox_reply(body); parsed && parsed->is_object()) {
-        const auto it = parsed->find("status");
-        if (it != parsed->end() && it->is_string()) return it->get<std::string>();
-    }
     // The body was read lossily, so it always lowers.
     if (platform::unicode_lower(body).value_or(body).find("invalid bearer") != std::string::npos) {
         return "access_denied";
@@ -84,7 +93,8 @@ Result<MoxReply> parse_mox_reply(std::string_view text) {
         return true;
     };
     try {
-        return MoxReply::parse(text, refuse_deep);
+        // One half of a character in one note must not cost the user every other one.
+        return MoxReply::parse(replace_lone_surrogate_escapes(text), refuse_deep);
     } catch (const TooDeep&) {
         return fail("mox_json:reply nested deeper than " + std::to_string(kMaxReplyDepth) +
                     " levels");

@@ -50,11 +50,15 @@ HeaderList mox_headers(const MoxCredentials& credentials,
 // True when the exchange counts as failed: no reply, or a status of 300 or more
 // (redirects are never followed: the secret headers must not reach another host).
 bool request_failed(const Result<HttpReply>& outcome);
+// The string "status" of a refused exchange's body (a status of 400 or more), as
+// the service wrote it; none without one.
+std::optional<std::string> refusal_status(const HttpReply& reply);
 // The error text of a failed exchange.
 std::string api_error_text(const Result<HttpReply>& outcome);
 
 // The text as one JSON value, or "mox_json:" and why not (a value nested deeper
-// than kMaxReplyDepth included).
+// than kMaxReplyDepth included). An escape of an unpaired surrogate reads as
+// U+FFFD.
 Result<MoxReply> parse_mox_reply(std::string_view text);
 
 // Reads one path; the answer is the reply whatever its "status" says.

@@ -115,13 +115,12 @@ Result<MoxReply> api_post(const ServiceAddress& service, const std::string& addr
     request.extra_ca_file = service.extra_ca_file;
     const auto outcome = https_exchange(request);
     if (request_failed(outcome)) {
-        std::string text = api_error_text(outcome);
+        auto status = outcome.ok() ? refusal_status(outcome.value()) : std::nullopt;
+        if (!status) return fail(api_error_text(outcome));
+        MoxReply refusal{{"status", std::move(*status)}};
         // A refused post must never read as sent, whatever status its body names.
-        const std::string lowered = platform::unicode_lower(text).value_or(text);
-        if (outcome.ok() && (lowered.empty() || lowered == "ok")) {
-            text = "http_" + std::to_string(outcome->status);
-        }
-        return fail(std::move(text));
+        if (reply_is_ok(refusal)) return fail("http_" + std::to_string(outcome->status));
+        return refusal;
     }
     const auto text = response_read_text(outcome.value());
     if (!text) return fail("mox_read:" + text.error());
@@ -144,7 +143,10 @@ MoxReply post_negotiation_message(const ServiceAddress& service, const std::stri
         body.is_production = a.is_production;
         body.message = message;
         auto result = api_post(service, address, credentials, body, a.encoding);
-        reply = result.ok() ? std::move(result.value()) : MoxReply{{"status", result.error()}};
+        // Without the service's own answer it is unknown whether the message was
+        // taken: another attempt could post it twice.
+        if (!result.ok()) return MoxReply{{"status", result.error()}};
+        reply = std::move(result.value());
         if (reply_is_ok(reply)) {
             shell::append_debug_log("mox_post ok");
             return reply;

@@ -32,13 +32,16 @@ std::string post_body_text(const MoxPostBody& body, BodyEncoding encoding);
 std::string reply_status(const MoxReply& reply);
 bool reply_is_ok(const MoxReply& reply);
 
-// One attempt: the service's reply, or the failure text.
+// One attempt: the service's reply, its own refusal with a status of 400 or more
+// included as {"status": text}; or the failure text when the service gave no
+// readable answer (the exchange failed, the body could not be read or parsed, or a
+// refusal named no status).
 Result<MoxReply> api_post(const ServiceAddress& service, const std::string& address,
                           const MoxCredentials& credentials, const MoxPostBody& body,
                           BodyEncoding encoding);
 
-// The ladder of attempts; answers the last reply, failures folded into
-// {"status": text}.
+// The ladder of attempts; answers the last reply. A failure text ends it, folded
+// into {"status": text}: only the service's own answers lead to another attempt.
 MoxReply post_negotiation_message(const ServiceAddress& service, const std::string& address,
                                   const MoxCredentials& credentials, const std::string& hash,
                                   const std::string& message,

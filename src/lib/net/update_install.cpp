@@ -52,11 +52,26 @@ bool is_hex_lower(std::string_view s) {
     return true;
 }
 
-// The installer file, created on the first byte of an accepted reply.
+void remove_installer(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path.parent_path(), ignored);  // only when left empty
+}
+
+// The installer file, created on the first byte of an accepted reply. Unless it is
+// kept, it goes with its folder when the download ends: one that fails, or is
+// stopped because the program quits, leaves nothing in the temporary folder.
 class InstallerFile {
 public:
     InstallerFile(const std::filesystem::path& temp_root, const std::string& file_name)
         : temp_root_(temp_root), file_name_(file_name) {}
+    InstallerFile(const InstallerFile&) = delete;
+    InstallerFile& operator=(const InstallerFile&) = delete;
+    ~InstallerFile() {
+        if (kept_ || path_.empty()) return;
+        fd_.close();
+        remove_installer(path_);
+    }
 
     std::optional<std::string> open() {
         if (fd_.get() >= 0) return std::nullopt;
@@ -65,8 +80,8 @@ public:
         // mkdtemp makes the folder 0700 and fails on any existing name, links included.
         std::string folder = (temp_root_ / "vdr-update-XXXXXX").string();
         if (!mkdtemp(folder.data())) return platform::os_error_text(errno);
-        path_ = std::filesystem::path(folder) / ("vdr-update-" + file_name_);
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        const auto path = std::filesystem::path(folder) / ("vdr-update-" + file_name_);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               0600);
         if (fd < 0) {
             const int e = errno;
@@ -74,6 +89,7 @@ public:
             return platform::os_error_text(e);
         }
         fd_.reset(fd);
+        path_ = path;
         return std::nullopt;
     }
 
@@ -94,20 +110,19 @@ public:
         return std::nullopt;
     }
 
-    const std::filesystem::path& path() const { return path_; }
+    // The whole download is in: the file stays.
+    std::filesystem::path keep() {
+        kept_ = true;
+        return path_;
+    }
 
 private:
     std::filesystem::path temp_root_;
     std::string file_name_;
-    std::filesystem::path path_;
+    std::filesystem::path path_;  // empty until the file exists
     Fd fd_;
+    bool kept_ = false;
 };
-
-void remove_installer(const std::filesystem::path& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    std::filesystem::remove(path.parent_path(), ignored);  // only when left empty
-}
 
 }  // namespace
 
@@ -175,7 +190,7 @@ Result<std::filesystem::path> download_to_file(const std::string& url,
         if (reply.read_error) return fail("download failed: " + *reply.read_error);
         if (auto error = file.open()) return fail(*error);  // an empty body is still a file
         if (auto error = file.close()) return fail(*error);
-        return file.path();
+        return file.keep();
     }
 }
 

@@ -56,8 +56,9 @@ Result<UpdateInstallJob> check_update_request(std::string_view url, std::string_
 // Streams the reply into "vdr-update-<file name>" inside a new private folder
 // under temp_root, made only once a 2xx reply begins; answers the file's path.
 // Every redirect must again be an allowed address. Failures of the network, a
-// body over the source's max_bytes included, read "download failed: ..."; a
-// failure of the file is its own text.
+// body over the source's max_bytes and a stop of the worker included, read
+// "download failed: ..."; a failure of the file is its own text. A download that
+// fails leaves no file behind.
 Result<std::filesystem::path> download_to_file(const std::string& url,
                                                const std::filesystem::path& temp_root,
                                                const std::string& file_name,

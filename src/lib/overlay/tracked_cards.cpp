@@ -1,8 +1,6 @@
 #include "lib/overlay/tracked_cards.hpp"
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 #include <vdr_config.hpp>
 
@@ -33,22 +31,16 @@ void log(const std::string& line) { shell::append_debug_log(line); }
 
 std::filesystem::path set_aside_path(const std::filesystem::path& path) { return path.string() + ".bad"; }
 
-// The whole file, or none when it cannot be read.
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return buf.str();
-}
+// The pages read no list text longer than this (in UTF-16 code units) and show an
+// empty list instead.
+constexpr std::size_t kMaxPageListText = std::size_t{1} << 20;
 
 // The check parses without building a value, so no depth can overflow it.
 bool is_json_list(std::string_view text) {
     return platform::is_valid_utf8(text) && text.front() == '[' && platform::Json::accept(text);
 }
 
-void keep_for_set_aside(const std::filesystem::path& path, const char* why) {
+void keep_for_set_aside(const std::filesystem::path& path, const std::string& why) {
     set_aside_before_write.store(true);
     log("crafting tracked: " + path.string() + " " + why + "; kept as " + set_aside_path(path).string() +
         " at the first save");
@@ -78,11 +70,15 @@ void load_crafting_tracked() {
     platform::remove_orphaned_replacements(*path);
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) return;
-    auto content = read_whole(*path);
-    if (!content) return keep_for_set_aside(*path, "cannot be read");
-    std::string text(platform::trim(*content));
+    // Only a regular file is read: a FIFO would hold the start until a writer came.
+    auto content = platform::read_regular_file(*path);
+    if (!content) return keep_for_set_aside(*path, "cannot be read: " + content.error());
+    std::string text(platform::trim(content.value()));
     if (text.empty()) return;
     if (!is_json_list(text)) return keep_for_set_aside(*path, "is not a JSON list");
+    if (platform::utf16_length(text) > kMaxPageListText) {
+        return keep_for_set_aside(*path, "is longer than the pages read");
+    }
     TrackedCardsJson.write([&](std::string& v) { v = text; });
 }
 

@@ -183,6 +183,33 @@ TEST(MoxGet, ReadsInvalidUtf8AsReplacementCharacters) {
     EXPECT_EQ(answer.value()["m"], "a\xef\xbf\xbd" "b\xef\xbf\xbd");
 }
 
+TEST(MoxGet, ReadsAnEscapeOfHalfACharacterAsAReplacementCharacter) {
+    const std::string fffd = "\xef\xbf\xbd";
+    const std::pair<std::string, std::string> cases[] = {  // string as sent, as read
+        {R"(a\ud800b)", "a" + fffd + "b"},                  // lone high
+        {R"(a\uDC00b)", "a" + fffd + "b"},                  // lone low
+        {R"(\ud800)", fffd},                                // high at the end
+        {R"(\udc00\ud800)", fffd + fffd},                   // a pair the wrong way round
+        {R"(\ud800\u0041)", fffd + "A"},                    // high, then no low
+        {R"(\ud800\ud83d\ude00)", fffd + "\xf0\x9f\x98\x80"},  // a lone high before a pair
+        {R"(\ud83d\ude00)", "\xf0\x9f\x98\x80"},            // a pair stays
+        {R"(\\ud800)", R"(\ud800)"},                        // an escaped backslash, then text
+        {R"(\\\ud800)", "\\" + fffd},
+        {R"(\"\ud800)", "\"" + fffd},
+    };
+    for (const auto& [sent, read] : cases) {
+        const std::string text = R"({"notifications":[{"m":")" + sent + R"("},{"m":"kept"}],"k":"\ud800"})";
+        auto reply = parse_mox_reply(text);
+        ASSERT_TRUE(reply.ok()) << sent << ": " << reply.error();
+        EXPECT_EQ(reply.value()["notifications"][0]["m"], read) << sent;
+        EXPECT_EQ(reply.value()["notifications"][1]["m"], "kept") << sent;
+        EXPECT_EQ(reply.value()["k"], fffd) << sent;
+    }
+    // Outside a string the text is left to the reader, which refuses it.
+    EXPECT_FALSE(parse_mox_reply(R"([\ud800])").ok());
+    EXPECT_EQ(parse_mox_reply(R"({"\ud800":1})").value().begin().key(), fffd);
+}
+
 TEST(MoxGet, ReadsBodiesUpToTheLimitAndNoFurther) {
     TlsTestServer server;
     const std::string at_limit = "\"" + std::string(kTextBodyLimit - 2, 'a') + "\"";

@@ -217,6 +217,48 @@ TEST(MoxPost, RunsTheLadderOfAttempts) {
     }
 }
 
+struct NoVerdictCase {
+    std::string name;
+    std::vector<ScriptedReply> replies;
+    std::vector<std::string> attempts;
+    std::string status_start;  // how the answer's status begins
+};
+
+// Once a request has gone out, a failure that leaves the service's verdict unknown
+// may hide a message it took: the next attempt would post it a second time.
+TEST(MoxPost, AnAttemptWithoutTheServicesAnswerEndsTheLadder) {
+    const auto nnf = status_reply(404, "negotiation_not_found");
+    const auto mm = status_reply(400, "missing_message");
+    auto late = status_reply(200, "ok");  // taken, but answered after the time-out
+    late.stall = std::chrono::seconds(60);
+    auto cut = json_reply(200, R"({"status":"ok"})");
+    cut.cut_after = 4;
+    const NoVerdictCase cases[] = {
+        {"late answer to 3", {nnf, late}, {"J1hi", "J0hi"}, "mox_net:"},
+        {"late answer to 4", {nnf, mm, late}, {"J1hi", "J0hi", "F0hi"}, "mox_net:"},
+        {"late answer to 5", {nnf, nnf, late}, {"J1hi", "J0hi", "J1h"}, "mox_net:"},
+        {"cut answer to 3", {nnf, cut}, {"J1hi", "J0hi"}, "mox_read:"},
+        {"unparsable answer to 3", {nnf, json_reply(200, "not json")}, {"J1hi", "J0hi"}, "mox_json:"},
+        {"html error to 3", {nnf, reply_of(502, "<html>bad gateway</html>")}, {"J1hi", "J0hi"},
+         "http_502"},
+        {"redirect to 4", {nnf, mm, reply_of(303, "", {{"Location", "/x"}})},
+         {"J1hi", "J0hi", "F0hi"}, "http_303"},
+    };
+    for (const auto& c : cases) {
+        TlsTestServer server;
+        for (const auto& r : c.replies) server.enqueue(r);
+        auto answer = mox_post(address_of(server, std::chrono::seconds(2)), kPath, kKey,
+                               std::nullopt, "h1", "hello", 77);
+        ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.error();
+        EXPECT_THAT(answer.value()["status"].get<std::string>(), StartsWith(c.status_start))
+            << c.name;
+        std::vector<std::string> attempts;
+        for (const auto& r : server.requests()) attempts.push_back(attempt_of(r));
+        EXPECT_THAT(attempts, ElementsAreArray(c.attempts)) << c.name;
+        EXPECT_THAT(take_debug_log_lines(), IsEmpty()) << c.name;
+    }
+}
+
 TEST(MoxPost, FailuresWithoutAReplyBecomeTheAnswersStatus) {
     TlsTestServer server;
     auto stalled = status_reply(200, "ok");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "lib/net/process_start.hpp"
 #include "lib/net/update_install.hpp"
 #include "net_test_support.hpp"
+#include "platform/worker_set.hpp"
 
 namespace vdr::net::test {
 namespace {
@@ -217,7 +219,7 @@ TEST_F(UpdateInstall, StopsAfterFiveRedirects) {
     EXPECT_TRUE(temp.empty());
 }
 
-TEST_F(UpdateInstall, ABrokenOffDownloadLeavesThePartialFile) {
+TEST_F(UpdateInstall, ABrokenOffDownloadLeavesNoFile) {
     auto lost = reply_of(200, "abcdefgh");
     lost.cut_after = 4;
     auto slow = lost;
@@ -232,10 +234,33 @@ TEST_F(UpdateInstall, ABrokenOffDownloadLeavesThePartialFile) {
     EXPECT_THAT(lost_midway.error(), HasSubstr("transfer closed"));
     EXPECT_THAT(timed_out.error(), StartsWith("download failed: "));
     EXPECT_THAT(timed_out.error(), HasSubstr("timed out"));
-    const auto files = temp.files();
-    ASSERT_EQ(files.size(), 2u);
-    for (const auto& f : files) EXPECT_EQ(read_all(f), "abcd");
+    EXPECT_TRUE(temp.empty());
     EXPECT_THAT(world.started, IsEmpty());
+}
+
+// The program's quit stops the workers and waits for them.
+TEST_F(UpdateInstall, AStoppedDownloadLeavesNoFile) {
+    auto slow = reply_of(200, "abcdefgh");
+    slow.cut_after = 4;
+    slow.stall = std::chrono::seconds(120);
+    server.enqueue(slow);
+    platform::WorkerSet workers;
+    std::optional<Result<fs::path>> downloaded;
+    ASSERT_TRUE(workers.start([&] {
+        downloaded = download_to_file(url("setup.exe"), temp.path, "setup.exe", source(std::chrono::seconds(240)));
+    }));
+    const auto partial_written = [this] {
+        const auto files = temp.files();
+        return files.size() == 1 && fs::file_size(files[0]) == 4;
+    };
+    for (int i = 0; i < 500 && !partial_written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(partial_written());
+
+    workers.stop_and_join();
+
+    ASSERT_TRUE(downloaded.has_value());
+    EXPECT_THAT(downloaded->ok() ? "downloaded" : downloaded->error(), StartsWith("download failed: "));
+    EXPECT_TRUE(temp.empty());
 }
 
 struct CapCase {
@@ -267,13 +292,7 @@ TEST_F(UpdateInstall, StopsADownloadLargerThanTheCap) {
         }
         EXPECT_EQ(path.ok() ? "ok" : path.error(),
                   "download failed: reply body is larger than 100000 bytes") << c.body_bytes;
-        const auto files = folder.files();
-        if (c.announced) {
-            EXPECT_THAT(files, IsEmpty());
-        } else {
-            ASSERT_EQ(files.size(), 1u);
-            EXPECT_LE(fs::file_size(files[0]), kCap);
-        }
+        EXPECT_TRUE(folder.empty()) << c.body_bytes;
     }
 }
 

@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -91,15 +96,27 @@ TEST_F(TrackedCards, PersistReplacesTheFileWholeAndReportsAFailure) {
     EXPECT_NE(s.error().find("(os error "), std::string::npos) << s.error();
 }
 
-TEST_F(TrackedCards, AFileThatIsNoListIsKeptAsideAtTheFirstSave) {
+// A list text of at least this many UTF-16 code units, as few as the filler
+// allows: `["`, the filler repeated, `"]`.
+std::string list_of_units(std::size_t units, const std::string& filler, std::size_t filler_units) {
+    std::string text = "[\"";
+    for (std::size_t n = 4; n < units; n += filler_units) text += filler;
+    return text + "\"]";
+}
+
+constexpr std::size_t kPageLimit = std::size_t{1} << 20;
+
+TEST_F(TrackedCards, AFileNoPageCanReadIsKeptAsideAtTheFirstSave) {
     const std::string cases[] = {
         "[{\"trackId\":\"a\"}",  // cut short
         "{\"trackId\":\"a\"}",   // not a list
         "[\"\xff\"]",             // not UTF-8
+        list_of_units(kPageLimit + 1, "x", 1),  // longer than the pages read
+        list_of_units(kPageLimit + 1, "\xf0\x9f\x98\x80", 2),  // over it, in pairs
     };
     const auto bad = file().string() + ".bad";
     for (const auto& content : cases) {
-        SCOPED_TRACE(content);
+        SCOPED_TRACE(content.substr(0, 40));
         std::filesystem::remove(bad);
         put(content);
         load_crafting_tracked();
@@ -118,6 +135,39 @@ TEST_F(TrackedCards, AFileThatIsNoListIsKeptAsideAtTheFirstSave) {
     load_crafting_tracked();
     ASSERT_TRUE(persist_crafting_tracked("[4]").ok());
     EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+TEST_F(TrackedCards, LoadsAListUpToThePagesLimitInCodeUnits) {
+    const std::string cases[] = {
+        list_of_units(kPageLimit, "x", 1),
+        list_of_units(kPageLimit, "\xc3\xa9", 1),          // twice as many bytes
+        list_of_units(kPageLimit, "\xf0\x9f\x98\x80", 2),  // two code units each
+    };
+    for (const auto& text : cases) {
+        put(" " + text + "\n");
+        load_crafting_tracked();
+        EXPECT_TRUE(crafting_tracked_json() == text) << text.size();
+        ASSERT_TRUE(persist_crafting_tracked("[1]").ok());
+        EXPECT_FALSE(std::filesystem::exists(file().string() + ".bad")) << text.size();
+    }
+}
+
+TEST_F(TrackedCards, AFifoAtThePathIsNotWaitedOnAndIsKeptAside) {
+    std::filesystem::create_directories(file().parent_path());
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+
+    auto loading = std::async(std::launch::async, load_crafting_tracked);
+    if (loading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Lets the blocked start go: a writer opens the FIFO.
+        const int writer = open(file().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+        FAIL() << "the start waited on the FIFO";
+    }
+
+    EXPECT_EQ(crafting_tracked_json(), "[]");
+    ASSERT_TRUE(persist_crafting_tracked("[1]").ok());
+    EXPECT_TRUE(std::filesystem::is_fifo(file().string() + ".bad"));
+    EXPECT_EQ(read_file(file()), "[1]");
 }
 
 }  // namespace
