@@ -28,10 +28,10 @@ static Status write_all(int fd, std::string_view data) {
     return ok_status();
 }
 
-// Opens without following a link and without waiting: a planted FIFO would block
-// the open until a peer came. Anything but a regular file is refused.
+// Opens without waiting: a planted FIFO would block the open until a peer came.
+// Anything but a regular file is refused.
 static Result<int> open_regular_file(const std::filesystem::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return fail(os_error_text(errno));
     struct stat info {};
     int error = 0;
@@ -45,7 +45,7 @@ static Result<int> open_regular_file(const std::filesystem::path& path, int flag
 }
 
 static Status write_regular_file(const std::filesystem::path& path, std::string_view data, bool append) {
-    auto fd = open_regular_file(path, O_WRONLY | O_CREAT | (append ? O_APPEND : 0));
+    auto fd = open_regular_file(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : 0));
     if (!fd) return fail(fd.error());
     // Truncated only once it is known to be a regular file.
     Status s = append || ::ftruncate(fd.value(), 0) == 0 ? write_all(fd.value(), data) : fail(os_error_text(errno));

@@ -19,8 +19,8 @@ std::string os_error_text(int error_number);
 Status append_private_file(const std::filesystem::path& path, std::string_view data);
 // Creates or truncates.
 Status write_private_file(const std::filesystem::path& path, std::string_view data);
-// The whole file, read with the same refusals: a link, a FIFO or a device at the
-// path is refused at once.
+// The whole file, without waiting: a FIFO or a device at the path is refused at
+// once. A link to a regular file is read: the user's own folders may hold one.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
 // Creates the parent folders, writes a temporary file beside the target, flushes
 // it and renames it over the target.

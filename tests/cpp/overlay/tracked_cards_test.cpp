@@ -170,4 +170,17 @@ TEST_F(TrackedCards, AFifoAtThePathIsNotWaitedOnAndIsKeptAside) {
     EXPECT_EQ(read_file(file()), "[1]");
 }
 
+TEST_F(TrackedCards, ALinkToTheListIsReadThrough) {
+    put("[{\"trackId\":\"a\"}]");
+    const auto target = file().parent_path() / "elsewhere.json";
+    std::filesystem::rename(file(), target);
+    std::filesystem::create_symlink(target, file());
+
+    load_crafting_tracked();
+
+    EXPECT_EQ(crafting_tracked_json(), "[{\"trackId\":\"a\"}]");
+    ASSERT_TRUE(persist_crafting_tracked("[1]").ok());
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".bad"));
+}
+
 }  // namespace
