@@ -22,7 +22,11 @@ protected:
     void SetUp() override {
         vdr::platform::AppBuilder b;
         b.command_handler = vdr::shell::invoke_dispatch;
-        sim::start(std::move(b), vdr::shell::build_generated_context());
+        auto context = vdr::shell::build_generated_context();
+        // Every command's decoding from one window: which window may call what is
+        // the grant's own test.
+        for (auto name : vdr::shell::command_names()) context.grants["main"].emplace(name);
+        sim::start(std::move(b), std::move(context));
         ASSERT_TRUE(sim::ready().ok());
         sim::pump();
         vdr::overlay::TrackedCardsJson.write([](std::string& v) { v.clear(); });
