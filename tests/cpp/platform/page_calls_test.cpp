@@ -151,7 +151,9 @@ TEST_F(PageCalls, AWindowCallsOnlyTheCommandsOfItsGrant) {
     for (const auto& c : cases) {
         auto got = post(R"({"kind":"invoke","cmd":")" + std::string(c.command) + R"("})", c.label);
         EXPECT_EQ(got.ok, c.allowed) << c.label << " " << c.command << ": " << got.error;
-        if (!c.allowed) EXPECT_EQ(got.error, "command " + std::string(c.command) + " not allowed for this window");
+        if (!c.allowed) {
+            EXPECT_EQ(got.error, "command " + std::string(c.command) + " not allowed for this window");
+        }
     }
     // The layer's own calls need no command.
     EXPECT_TRUE(post(R"({"kind":"app","call":"version"})", "other").ok);

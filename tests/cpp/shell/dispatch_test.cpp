@@ -79,9 +79,9 @@ TEST_F(Dispatch, EveryCommandRefusesDeeplyNestedArgumentsBeforeItsBodyRuns) {
 TEST_F(Dispatch, OnlyExactNamesAreHandled) {
     for (std::string name : {"Vdr_mox_get", "vdr_mox_get ", "mox_get", "vdr_mox_gex", "vdr_map_closex",
                              "vdr_abcdefghijk", "vdr_abcdefghijkl", "", "vdr_crafting_tracked_publishx"}) {
-        auto c = call(name, Json::object());
-        EXPECT_FALSE(c.ok);
-        EXPECT_EQ(c.error, "command " + name + " not found");
+        // Straight to the dispatcher: no grant names them, so no page call would get this far.
+        vdr::platform::Invoke invoke{name, Json::object(), "main", {}};
+        EXPECT_FALSE(vdr::shell::invoke_dispatch(sim::app(), invoke)) << name;
     }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "platform/sim/sim.hpp"
@@ -77,8 +77,9 @@ TEST_F(Grant, EachWindowReachesOnlyTheCommandsOfItsOwnPage) {
             ASSERT_TRUE(call->answered) << label << " " << c.command;
             const bool allowed = c.windows.contains(label);
             EXPECT_EQ(reached.contains({label, c.command}), allowed) << label << " " << c.command;
-            if (!allowed)
+            if (!allowed) {
                 EXPECT_EQ(call->error, "command " + std::string(c.command) + " not allowed for this window") << label;
+            }
         }
     }
 }
