@@ -20,6 +20,8 @@ from pathlib import Path
 FONT = "DejaVu-Sans"
 FONT_BOLD = "DejaVu-Sans-Bold"
 WEBP_QUALITY = "80"
+# Twice the width of a grid cell, for screens at twice the density.
+THUMB_WIDTH = 544
 
 # file, size, seed, palette, zone caption, markers: (kind, label)
 #   kinds: "key" blue keycard terminal, "red" red keycard, "print" keycard printer,
@@ -303,15 +305,27 @@ def map_plan(zone):
     return plan
 
 
+WEBP_OUTPUT = ["-strip", "-define", "webp:method=6", "-quality", WEBP_QUALITY]
+
+
+def thumb_name(file):
+    return file.removesuffix(".webp") + "-thumb.webp"
+
+
 def render(zone, out, convert):
     width, height = zone["size"]
     top, bottom = zone["palette"]["bg"]
     plan = map_plan(zone)
+    full = out / zone["file"]
     # The plan goes in as one argument: the usual ImageMagick policy refuses "@file".
     subprocess.run(
         [convert, "-size", f"{width}x{height}", f"radial-gradient:{top}-{bottom}",
-         "-draw", "\n".join(plan.lines), "-strip", "-define", "webp:method=6", "-quality", WEBP_QUALITY,
-         str(out / zone["file"])],
+         "-draw", "\n".join(plan.lines), *WEBP_OUTPUT, str(full)],
+        check=True,
+    )
+    # Made from the file just written, so the copy shows what the full picture shows.
+    subprocess.run(
+        [convert, str(full), "-resize", f"{THUMB_WIDTH}x", *WEBP_OUTPUT, str(out / thumb_name(zone["file"]))],
         check=True,
     )
 

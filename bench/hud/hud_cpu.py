@@ -1,26 +1,32 @@
 #!/usr/bin/python3
-"""CPU of the whole process tree with the Ops HUD open and ticking, beside two floors
-of the same windows, all three at once over the same slices of time, each on a
+"""CPU of the whole process tree with the Ops HUD open and ticking, beside three floors
+of the same windows, all four at once over the same slices of time, each on a
 private Xvfb desktop (tests/e2e/support/desktop.py):
   - "program": the real program started with VDR_FORCE_HUD=1 on a fresh home whose
     page storage was seeded with seventeen running timers and a synced vault door
     (the control panel, the HUD with every timer counting down, and the tracker
     overlay, open by default settings);
   - "ticking": the floor program (bench/startup/floor.cpp) with --tracker --hud
-    --ticking: three bare WebKitGTK views of the same sizes on a custom scheme, the HUD's with
-    three clock texts rewritten once a second at the places and sizes of the HUD's
-    three ticking texts: WebKit's own price of a page with clocks, so what the
-    program costs beyond it is the program's (its pages and the layer);
+    --ticking: three bare WebKitGTK views of the same sizes on a custom scheme, the
+    HUD's with three clock texts rewritten on each new second (checked four times a
+    second, as the HUD does) at the places and sizes of the HUD's three ticking
+    texts: WebKit's own price of a page with clocks;
+  - "overlay": the floor like for like: --tracker --hud --overlay --hud-page, its three
+    windows set up as the layer sets up overlays and the HUD's view showing the HUD's
+    own built page (markup and CSS, from the build's dist folder, or --dist) without
+    its script, with the same three clocks ticking in the HUD's own elements: what the
+    program costs beyond it is its script and the layer;
   - "floor": the same with --tracker --hud alone, every page static.
 The tree is the process and every descendant (web processes, the network process),
 found afresh at each slice; the timer is utime + stime from /proc/<pid>/stat.
 All sides run through the same load, so the machine's other work hits them alike.
 
-usage: hud_cpu.py PROGRAM FLOOR [--seconds 60] [--slice 10] [--warmup 8] [--json FILE]
+usage: hud_cpu.py PROGRAM FLOOR [--seconds 60] [--slice 10] [--warmup 8] [--dist DIR] [--json FILE]
 """
 import argparse
 import json
 import os
+import re
 import sqlite3
 import statistics
 import subprocess
@@ -161,6 +167,19 @@ def start_floor(d, floor, *flags):
     return proc
 
 
+def hud_page_without_script(dist, into):
+    """The built HUD page without its script, its vault block shown synced as the
+    seeded program shows it; written to into."""
+    html, removed = re.subn(r"<script\b.*?</script>", "", (Path(dist) / "ops-hud.html").read_text(), flags=re.S)
+    shown = 'id="ruinSyncedStats" class="stats"'
+    synced = html.replace(f"{shown} hidden", shown).replace('id="ruinUnsynced" class="note"',
+                                                          'id="ruinUnsynced" class="note" hidden')
+    if removed != 1 or synced.count(" hidden") != html.count(" hidden"):
+        raise SystemExit("hud_cpu: the HUD page's script or vault block is not where this measure expects them")
+    Path(into).write_text(synced)
+    return into
+
+
 def measure(roots, seconds, slice_seconds):
     """CPU of each named tree over the same slices of time: the wall time, each
     tree's slices in % of a core, and its CPU seconds by command name."""
@@ -207,6 +226,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--slice", type=float, default=10.0)
     parser.add_argument("--warmup", type=float, default=8.0)
+    parser.add_argument("--dist", help="the built front end (default: dist beside the program's src folder)")
     parser.add_argument("--json")
     parser.add_argument("--seed", metavar="DATA_HOME", help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -215,14 +235,17 @@ def main():
     if not (args.program and args.floor):
         parser.error("PROGRAM and FLOOR are needed")
 
+    dist = Path(args.dist) if args.dist else Path(args.program).resolve().parent.parent / "dist"
     load_before = os.getloadavg()
-    with Desktop(tray=True) as dp, Desktop(tray=True) as dt, Desktop(tray=True) as df:
+    with Desktop(tray=True) as dp, Desktop(tray=True) as dt, Desktop(tray=True) as do, Desktop(tray=True) as df:
         program, seeded = start_program(dp, args.program)
         ticking = start_floor(dt, args.floor, "--ticking")
+        page = hud_page_without_script(dist, Path(do.env["TMPDIR"]) / "ops-hud.html")
+        overlay = start_floor(do, args.floor, "--overlay", "--hud-page", str(page))
         floor = start_floor(df, args.floor)
         time.sleep(args.warmup)
-        wall, slices, totals = measure({"program": program.pid, "ticking": ticking.pid, "floor": floor.pid},
-                                       args.seconds, args.slice)
+        wall, slices, totals = measure({"program": program.pid, "ticking": ticking.pid, "overlay": overlay.pid,
+                                        "floor": floor.pid}, args.seconds, args.slice)
     load_after = os.getloadavg()
 
     print(f"CPU of the whole tree over {wall:.0f} s in {len(slices['program'])} slices "

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # CPU of the whole process tree with the HUD open and ticking, beside the floor
-# program's two bare views, once with three clock texts ticking in the HUD's view
-# and once with static pages. Each side gets its own private desktop, so no X
-# server is needed here. Arguments go to hud_cpu.py (--seconds, --slice, --warmup,
-# --json FILE); the program and floor default to those of the build folder.
+# program's three views: once with three clock texts ticking in the HUD's view, once
+# like for like (windows set up as overlays, the HUD's own markup and CSS with the
+# three texts ticking) and once with static pages. Each side gets its own private
+# desktop, so no X server is needed here. Arguments go to hud_cpu.py (--seconds,
+# --slice, --warmup, --dist DIR, --json FILE); the program and floor default to
+# those of the build folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${VDR_BUILD_DIR:-$here/../../build}

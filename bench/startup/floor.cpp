@@ -4,13 +4,20 @@
 // (which the program shows by default); with --hud, one titled "Floor HUD" the size
 // of the HUD; with --ticking, that HUD view shows three clock texts that change once
 // a second at the places and sizes of the HUD's three ticking texts (the least a page
-// with clocks can cost, for bench/hud); with --map, one titled "Floor Map" the size
-// of the mini map (bench/windows). Each view is one more web process, as each window
-// of the program is. With --stored, its page data on disk in a fresh folder under
-// $HOME (as the program keeps its local storage) instead of in memory. Nothing of the
-// layer: no page object, no tray. It runs until it is terminated.
+// with clocks can cost, for bench/hud); with --hud-page FILE, it shows FILE instead
+// (a copy of the HUD's page without its scripts, say) with the same three clocks
+// ticking in its elements headerUtcClock, phaseLeft and ruinLeftVal; with --overlay,
+// every window is set up as the layer sets up its overlays (see-through visual,
+// painted by the application, undecorated, kept above). With --map, one titled
+// "Floor Map" the size of the mini map (bench/windows). Each view is one more web
+// process, as each window of the program is. With --stored, its page data on disk in
+// a fresh folder under $HOME (as the program keeps its local storage) instead of in
+// memory. Nothing of the layer: no page object, no tray. It runs until it is
+// terminated.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <string>
 
 namespace {
 
@@ -19,8 +26,28 @@ constexpr char kPage[] =
     "<body style=\"background:#0b1220;color:#e8eefc;font:16px sans-serif\">"
     "<h1>Floor</h1><p>One bare web view on a custom scheme.</p></body></html>";
 
-// The header's real-world clock and the two countdowns of the Hangar tab, each
-// rewritten just after the second's turn; nothing else on the page moves.
+// The header's real-world clock and the two countdowns of the Hangar tab. Checked
+// four times a second and rewritten on a new second, as the HUD does: a timer set
+// for the second's turn would fire in the same millisecond in every view.
+constexpr char kTicking[] =
+    "<script>"
+    "const two = (n) => String(n).padStart(2, '0');"
+    "const clock = (s) => two(Math.floor(s / 3600)) + ':' + two(Math.floor(s / 60) % 60) + ':' + two(s % 60);"
+    "const [utc, phase, vault] = TICKING.map((id) => document.getElementById(id));"
+    "let last = -1;"
+    "function tick() {"
+    "  const s = Math.floor(Date.now() / 1000);"
+    "  if (s === last) return;"
+    "  last = s;"
+    "  utc.textContent = clock(s % 86400);"
+    "  phase.textContent = clock(7200 - s % 7200);"
+    "  vault.textContent = clock(1260 - s % 1260);"
+    "}"
+    "tick();"
+    "setInterval(tick, 250);"
+    "</script>";
+
+// Three bare texts at the places and sizes of the HUD's three ticking texts.
 constexpr char kTickingPage[] =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>Floor HUD</title><style>"
     "html,body{margin:0;height:100%;overflow:hidden;background:#0a0a0a;color:#f5efdf;font:13px sans-serif}"
@@ -29,27 +56,33 @@ constexpr char kTickingPage[] =
     "#phase,#vault{width:162px;font-size:17px;font-weight:600}"
     "#phase{left:405px;top:154px}#vault{left:219px;top:416px}"
     "</style></head><body><span id=\"utc\"></span><span id=\"phase\"></span><span id=\"vault\"></span>"
-    "<script>"
-    "const two = (n) => String(n).padStart(2, '0');"
-    "const clock = (s) => two(Math.floor(s / 3600)) + ':' + two(Math.floor(s / 60) % 60) + ':' + two(s % 60);"
-    "const [utc, phase, vault] = ['utc', 'phase', 'vault'].map((id) => document.getElementById(id));"
-    "function tick() {"
-    "  const s = Math.floor(Date.now() / 1000);"
-    "  utc.textContent = clock(s % 86400);"
-    "  phase.textContent = clock(7200 - s % 7200);"
-    "  vault.textContent = clock(1260 - s % 1260);"
-    "  setTimeout(tick, 1000 - Date.now() % 1000);"
-    "}"
-    "tick();"
-    "</script></body></html>";
+    "<script>const TICKING = ['utc', 'phase', 'vault'];</script>";
+
+// What the HUD's view serves: the bare page, or a given one, with the clocks.
+std::string g_ticking_page;
 
 void serve_page(WebKitURISchemeRequest* request, gpointer) {
     const bool ticking = g_strcmp0(webkit_uri_scheme_request_get_path(request), "/ticking.html") == 0;
-    const char* page = ticking ? kTickingPage : kPage;
-    const gsize size = ticking ? sizeof kTickingPage - 1 : sizeof kPage - 1;
+    const char* page = ticking ? g_ticking_page.c_str() : kPage;
+    const gsize size = ticking ? g_ticking_page.size() : sizeof kPage - 1;
     GInputStream* stream = g_memory_input_stream_new_from_data(page, size, nullptr);
     webkit_uri_scheme_request_finish(request, stream, size, "text/html");
     g_object_unref(stream);
+}
+
+bool g_overlay = false;
+
+// As the layer sets up a see-through overlay; without compositing WebKit gets an
+// opaque base, as the layer gives it there.
+void make_overlay(GtkWidget* window, GtkWidget* view) {
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+        gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    const char* off = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    const GdkRGBA base{0, 0, 0, off && *off && g_strcmp0(off, "0") != 0 ? 1.0 : 0.0};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &base);
 }
 
 void open_view(WebKitWebContext* context, const char* title, int width, int height,
@@ -59,6 +92,7 @@ void open_view(WebKitWebContext* context, const char* title, int width, int heig
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     GtkWidget* view = webkit_web_view_new_with_context(context);
+    if (g_overlay) make_overlay(window, view);
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri);
     gtk_widget_show_all(window);
@@ -78,13 +112,30 @@ WebKitWebContext* stored_context() {
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     bool tracker = false, hud = false, ticking = false, map = false, stored = false;
+    const char* hud_page = nullptr;
     for (int i = 1; i < argc; ++i) {
         tracker = tracker || g_strcmp0(argv[i], "--tracker") == 0;
         hud = hud || g_strcmp0(argv[i], "--hud") == 0;
         ticking = ticking || g_strcmp0(argv[i], "--ticking") == 0;
         map = map || g_strcmp0(argv[i], "--map") == 0;
         stored = stored || g_strcmp0(argv[i], "--stored") == 0;
+        g_overlay = g_overlay || g_strcmp0(argv[i], "--overlay") == 0;
+        if (g_strcmp0(argv[i], "--hud-page") == 0 && i + 1 < argc) hud_page = argv[++i];
     }
+    if (hud_page) {
+        gchar* text = nullptr;
+        GError* error = nullptr;
+        if (!g_file_get_contents(hud_page, &text, nullptr, &error)) {
+            g_printerr("floor: %s\n", error->message);
+            return 1;
+        }
+        g_ticking_page = std::string(text) + "<script>const TICKING = ['headerUtcClock', 'phaseLeft', 'ruinLeftVal'];</script>";
+        g_free(text);
+    } else {
+        g_ticking_page = kTickingPage;
+    }
+    g_ticking_page += kTicking;
+    ticking = ticking || hud_page;
     WebKitWebContext* context = stored ? stored_context() : webkit_web_context_new_ephemeral();
     webkit_web_context_register_uri_scheme(context, "floor", serve_page, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -106,6 +106,33 @@ describe('search, filters and pages', () => {
   });
 });
 
+describe('closing and opening again', () => {
+  test('keep the search text, the filters, the page and the quantity', async () => {
+    const t = await openWindow({ answers: { vdr_crafting_tracked_get: '[]' } });
+    await ready(t);
+    await t.page.selectOption('#fltLegality', 'Unlawful');
+    await t.page.click('#btnApplyFilters');
+    await t.page.click('#btnNextPage');
+    await t.page.fill('#searchInput', 'typed, not applied');
+    await t.page.fill('#addQty', '4');
+    const form = () =>
+      t.page.evaluate(() => ({
+        search: document.getElementById('searchInput').value,
+        legality: document.getElementById('fltLegality').value,
+        qty: document.getElementById('addQty').value,
+      }));
+    const before = [await view(t), await form()];
+    await t.page.click('#btnClose');
+    await t.waitForInvoke('vdr_crafting_close');
+    // Opening again delivers the status both ways.
+    await t.fire('vdr-crafting', { visible: true });
+    await t.page.evaluate(() => window.__vdrApplyCrafting({ visible: true }));
+    assert.deepEqual([await view(t), await form()], before);
+    assert.equal(before[0].page.startsWith('Page 2 of'), true);
+    await t.close();
+  });
+});
+
 describe('the tracked list', () => {
   test('Add waits for the stored list, then puts a card in front and sends the whole list', async () => {
     const stored = [{ trackId: 'old:1:aaaaa', recipeId: 'x', name: 'Stored card', qty: 1, mats: [] }];

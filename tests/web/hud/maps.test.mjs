@@ -46,8 +46,11 @@ describe('CZ Maps tab', () => {
     await t.page.waitForFunction(everyPictureLoaded);
     assert.deepEqual(
       await thumbs(t),
-      manifest.maps.map((m) => ({ caption: m.title, alt: m.title, src: m.image })),
+      manifest.maps.map((m) => ({ caption: m.title, alt: m.title, src: m.thumb })),
     );
+    // The plans' small copies are what is decoded, not the full pictures.
+    const widths = await t.page.evaluate(() => [...document.querySelectorAll('.map-thumb img')].map((i) => i.naturalWidth));
+    assert.deepEqual(widths, [544, 544, 544, 544, 544, 960]);
     assert.equal(await text(t, 'mapCredits'), manifest.maps[0].credits);
 
     const last = manifest.maps[5];
@@ -70,8 +73,8 @@ describe('CZ Maps tab', () => {
 
     await t.page.click('button[data-tab="hangar"]');
     await t.page.waitForFunction(() => window.__loadsWhileHidden.length === 6);
-    assert.deepEqual(await t.page.evaluate(() => window.__loadsWhileHidden), manifest.maps.map((m) => m.image));
-    assert.deepEqual((await thumbs(t)).map((x) => x.src), manifest.maps.map((m) => m.image));
+    assert.deepEqual(await t.page.evaluate(() => window.__loadsWhileHidden), manifest.maps.map((m) => m.thumb));
+    assert.deepEqual((await thumbs(t)).map((x) => x.src), manifest.maps.map((m) => m.thumb));
 
     await t.page.click('button[data-tab="maps"]');
     await t.page.waitForFunction(everyPictureLoaded);
@@ -88,8 +91,13 @@ describe('CZ Maps tab', () => {
     await t.close();
   });
 
-  test('an entry without title or credits opens as "MAP" with empty credits; texts stay text', async () => {
-    const value = { maps: [{ id: 'a', image: './maps/orb.webp' }, { id: 'b', title: '<b>Bold</b>', image: './maps/exec.webp', credits: '<i>c</i>' }] };
+  test('an entry without title or credits opens as "MAP" with empty credits, one without a small copy shows its picture; texts stay text', async () => {
+    const value = {
+      maps: [
+        { id: 'a', image: './maps/orb.webp' },
+        { id: 'b', title: '<b>Bold</b>', image: './maps/exec.webp', thumb: './maps/exec-thumb.webp', credits: '<i>c</i>' },
+      ],
+    };
     const t = await openHud(h, { initScript: manifestScript(value) });
     await run(t);
     await t.page.click('button[data-tab="maps"]');
@@ -101,7 +109,10 @@ describe('CZ Maps tab', () => {
       { status: { title: 'MAP', image: './maps/orb.webp', credits: '' } },
       { status: { title: '<b>Bold</b>', image: './maps/exec.webp', credits: '<i>c</i>' } },
     ]);
-    assert.equal((await thumbs(t))[1].caption, '<b>Bold</b>');
+    assert.deepEqual((await thumbs(t)).map((x) => [x.caption, x.src]), [
+      ['', './maps/orb.webp'],
+      ['<b>Bold</b>', './maps/exec-thumb.webp'],
+    ]);
     assert.equal(await t.page.evaluate(() => document.querySelectorAll('#mapThumbGrid b, #mapThumbGrid i').length), 0);
     assert.equal(await text(t, 'mapCredits'), '<i>c</i>');
     await t.close();

@@ -48,6 +48,24 @@ test('the manifest lists the six maps in order, each with a picture of the expec
   for (const line of credits) assert.ok(typeof line === 'string' && line.length > 0 && !line.includes('\n'));
 });
 
+test("each plan has a small copy for the HUD's grid, 544 px wide and of the plan's shape; a placeholder is its own", () => {
+  const manifest = JSON.parse(read('manifest.json'));
+  for (const { image, thumb } of manifest.maps) {
+    const name = image.replace('./maps/', '');
+    if (!name.endsWith('.webp')) {
+      assert.equal(thumb, image);
+      continue;
+    }
+    assert.equal(thumb, image.replace(/\.webp$/, '-thumb.webp'));
+    const [width, height] = webpSize(read(name));
+    const small = read(thumb.replace('./maps/', ''));
+    const [w, h] = webpSize(small);
+    assert.equal(w, 544, thumb);
+    assert.ok(Math.abs(h - (height * 544) / width) <= 1, thumb);
+    assert.ok(small.length < read(name).length, thumb);
+  }
+});
+
 test('the placeholder copies are identical to their originals', () => {
   const overview = read('placeholder-cz-overview.svg');
   for (const copy of ['checkmate.svg', 'orb.svg', 'ruin.svg', 'superv.svg']) assert.ok(read(copy).equals(overview), copy);

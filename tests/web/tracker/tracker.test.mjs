@@ -1,7 +1,7 @@
 // The tracker overlay page: its statuses, text settings, list, ticks and yield.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { reject, startHarness } from '../support/harness.mjs';
+import { pending, reject, startHarness } from '../support/harness.mjs';
 
 let h;
 before(async () => {
@@ -245,6 +245,19 @@ describe('ticks and yield', () => {
     await t.waitForInvoke('vdr_crafting_tracked_set', 2);
     await t.page.waitForFunction(() => !document.querySelector('.entry .ready'));
     assert.deepEqual((await view(t)).entries[0].mats.map((m) => m.done), [false, true]);
+    await t.close();
+  });
+
+  test('with the save held, each tick starts from the list the last tick made', async () => {
+    const t = await booted(await openTracker([card()], { answers: { vdr_crafting_tracked_set: pending() } }));
+    const clicks = [['.mat:nth-child(1)', [true, true]], ['.mat:nth-child(2)', [true, false]], ['.mat:nth-child(1)', [false, false]]];
+    for (const [i, [selector, done]] of clicks.entries()) {
+      await t.page.click(selector);
+      const sets = await t.waitForInvoke('vdr_crafting_tracked_set', i + 1);
+      assert.deepEqual(JSON.parse(sets[i].args.json)[0].mats.map((m) => m.done), done, `click ${i + 1}`);
+    }
+    for (let i = 0; i < clicks.length; i += 1) await t.settle('vdr_crafting_tracked_set', null);
+    await t.page.waitForFunction(() => document.querySelectorAll('.mat.done').length === 0);
     await t.close();
   });
 

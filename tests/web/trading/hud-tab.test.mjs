@@ -184,3 +184,78 @@ test('a reply over 2,000 UTF-8 bytes is refused with its own message', async () 
   assert.equal((await moxEmits(t)).filter((e) => e.action === 'mox-reply').length, 0);
   await t.close();
 });
+
+const replyBox = (t) =>
+  t.page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    return { status: $('moxReplyStatus').textContent, sendDisabled: $('moxReplySend').disabled, text: $('moxReplyText').value };
+  });
+const replyEmits = async (t) => (await moxEmits(t)).filter((e) => e.action === 'mox-reply');
+
+test('Reply on the chat whose send is under way leaves the send alone', async () => {
+  const t = await openHud(h);
+  await startSend(t);
+  await t.page.click('#moxChatReply');
+  assert.deepEqual(await replyBox(t), { status: 'Sending…', sendDisabled: true, text: 'deal?' });
+  await t.page.evaluate(() => document.getElementById('moxReplySend').click());
+  assert.equal((await replyEmits(t)).length, 1, 'no second post while the first runs');
+  await apply(t, { moxReply: { ok: true, reason: 'ok' } });
+  assert.deepEqual(await replyBox(t), { status: 'Sent. Type to reply again.', sendDisabled: false, text: '' });
+  const last = await t.page.evaluate(() => [...document.querySelectorAll('#moxChatLog .mox-row .body')].at(-1).textContent);
+  assert.equal(last, 'deal?');
+  await t.close();
+});
+
+// The chat room of h1 closes when h1 leaves the view, so the box can move to h2 while
+// h1's send runs; h1's outcome shows when its box is opened again.
+test('a send keeps its outcome for its own chat while the box is on another one', async () => {
+  const later = (hash, at) => thread(hash, { messages: [{ id: 1, from: `Trader ${hash}`, text: 'hi', at, outgoing: false }] });
+  const both = view({ threads: [later('h1', AT), later('h2', AT - 60000)] });
+  const onlyH2 = view({ threads: [later('h2', AT - 60000)] });
+  const replyOn = (hash) => t.page.click(`#moxChatList .mox-room:has-text("Trader ${hash}") .reply-btn`);
+  const cases = [
+    [{ ok: true, reason: 'ok' }, false, { status: 'Sent. Type to reply again.', sendDisabled: false, text: '' }],
+    [{ ok: false, reason: 'negotiation_closed' }, true, { status: 'That deal is closed.', sendDisabled: false, text: 'deal?' }],
+  ];
+  let t;
+  for (const [outcome, closeFirst, h1Box] of cases) {
+    t = await openHud(h);
+    await apply(t, { mox: both });
+    await openMox(t, 'messages');
+    await replyOn('h1');
+    await t.page.fill('#moxReplyText', 'deal?');
+    await t.page.click('#moxReplySend');
+    await apply(t, { mox: onlyH2 });
+    await replyOn('h2');
+    assert.deepEqual(await replyBox(t), { status: 'Typing stays on this box until Cancel.', sendDisabled: true, text: '' });
+    if (closeFirst) {
+      await t.page.click('#moxReplyCancel');
+      await apply(t, { moxReply: outcome });
+      assert.equal((await keyboard(t)).at(-1), false, 'a closed box takes no keyboard');
+    } else {
+      await apply(t, { moxReply: outcome });
+      assert.deepEqual(await replyBox(t), { status: 'Typing stays on this box until Cancel.', sendDisabled: false, text: '' });
+    }
+    await t.page.click('#moxChatBack');
+    await apply(t, { mox: both });
+    await replyOn('h1');
+    assert.deepEqual(await replyBox(t), h1Box, JSON.stringify(outcome));
+    await t.close();
+  }
+});
+
+test('Lock and Lite give the keyboard back before they act, also with the reply box closed', async () => {
+  const acts = [
+    ['#btnLock', (e) => e.kind === 'invoke' && e.cmd === 'vdr_overlay_set_interactive'],
+    ['#btnLite', (e) => e.kind === 'emit' && e.payload?.action === 'compact'],
+  ];
+  for (const [button, isAct] of acts) {
+    const t = await openHud(h);
+    await t.page.click(button);
+    const log = await t.log();
+    const released = log.findIndex((e) => e.kind === 'invoke' && e.cmd === 'vdr_overlay_set_text_input' && e.args.active === false);
+    const acted = log.findIndex(isAct);
+    assert.ok(released >= 0 && acted > released, `${button}: released at ${released}, acted at ${acted}`);
+    await t.close();
+  }
+});

@@ -193,3 +193,63 @@ test('after a failed poll the next one keeps the chats of the last good one', as
   assert.deepEqual(view.threads.find((th) => th.hash === 'shut').messages.map((m) => m.text), ['b']);
   await t.close();
 });
+
+const notesReads = (log) => log.filter((e) => e.kind === 'invoke' && e.cmd === 'vdr_mox_get' && e.args.path === NOTES);
+// The first poll waits on its notes read until the test settles it.
+const heldNotes = (over = {}) => byArg('path', { [NOTES]: pending(), [DEALS]: { status: 'ok', data: [] }, ...over }, reject('no_messages'));
+const OTHER_KEY = 'sk-fedcba0987654321';
+
+test('a poll whose key is cleared or replaced while it runs is dropped; a new key polls right after', async () => {
+  const changes = [
+    ['Clear key', async (t) => t.page.click('#btnMoxClearKey'), null],
+    ['a new key', async (t) => {
+      await t.page.fill('#inpMoxKey', OTHER_KEY);
+      await t.page.click('#btnMoxSaveKey');
+    }, OTHER_KEY],
+  ];
+  for (const [what, change, nextKey] of changes) {
+    const t = await openPanel(h, { record: seededWith({ seenNoteIds: [1] }), answers: { vdr_mox_get: heldNotes() } });
+    await t.waitFor((log) => notesReads(log).length === 1, 'the first notes read');
+    await change(t);
+    await t.waitFor((log) => log.some((e) => e.kind === 'secret' && e.call !== 'get'), `${what}: the key's change`);
+    await run(t, 100);
+    await t.answer('vdr_mox_get', service({ notes: [note(9, 'for the new key', T)] }));
+    await t.settle('vdr_mox_get', { status: 'ok', data: [note(5, 'for the old key', T)] });
+    await run(t, 100);
+    const log = await t.log();
+    const views = log.filter((e) => e.kind === 'emitTo' && e.payload?.mox).map((e) => e.payload.mox);
+    assert.equal(views.some((v) => v.notifications.some((n) => n.id === 5)), false, `${what}: the old key's result is not shown`);
+    assert.equal((await stored(t)).seenNoteIds.includes(5), false, `${what}: nor saved`);
+    assert.deepEqual(await shownToasts(t), [], what);
+    const reads = notesReads(log).map((e) => e.args.secretKey);
+    if (nextKey) {
+      assert.deepEqual(reads, [KEY, nextKey], `${what}: one poll with the new key right after`);
+      const view = await hudView(t, 1, (v) => v.notifications.some((n) => n.id === 9));
+      assert.equal(view.unread, 0, 'the new key seeds');
+    } else {
+      assert.deepEqual(reads, [KEY], `${what}: no poll after`);
+      assert.deepEqual((await stored(t)).seenNoteIds, [], `${what}: the store stays cleared`);
+    }
+    await t.close();
+  }
+});
+
+test('polls asked for while one runs make one poll, right after it', async () => {
+  const t = await openPanel(h, { record: seededWith(), answers: { vdr_mox_get: heldNotes() } });
+  await t.waitFor((log) => notesReads(log).length === 1, 'the first notes read');
+  await run(t, 20000);
+  await run(t, 20000);
+  await t.fire('vdr-ops-hud-user-action', { action: 'mox-reply', hash: 'h1', message: 'hello', id: 0 });
+  await t.waitForInvoke('vdr_mox_post');
+  await run(t, 100);
+  assert.equal(notesReads(await t.log()).length, 1, 'nothing overlaps the poll in flight');
+  await t.answer('vdr_mox_get', service({ notes: [note(1, 'old')] }));
+  const settledAt = await t.page.evaluate(() => Date.now());
+  await t.settle('vdr_mox_get', { status: 'ok', data: [note(1, 'old')] });
+  await t.waitFor((log) => notesReads(log).length === 2, 'the poll asked for meanwhile');
+  await run(t, 100);
+  const reads = notesReads(await t.log());
+  assert.equal(reads.length, 2, 'one poll for all that were asked for');
+  assert.equal(reads[1].at, settledAt, 'at once, not at the next period');
+  await t.close();
+});

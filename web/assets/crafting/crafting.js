@@ -17,6 +17,7 @@ import {
   totalPages,
 } from './craftingTrackedUi.js';
 import { button, el } from './dom.js';
+import { drawAfterPress } from './drawAfterPress.js';
 import { availabilityText, buildMaterialMap, materialCardFor } from './materialCards.js';
 import { isRecord, listOf, textOf } from './values.js';
 
@@ -85,7 +86,7 @@ async function loadCatalog() {
   } catch (err) {
     state.recipes = [];
     $('catalogMeta').textContent = 'Catalog failed to load';
-    console.error('recipe catalogue failed to load', String(err));
+    console.error('[vdr] recipe catalogue failed to load', String(err));
   }
   fillFilterSelects();
   state.results = state.recipes;
@@ -196,7 +197,7 @@ function movePage(step) {
 async function setTracked(list) {
   state.tracked = list;
   await saveTracked(list);
-  renderTrackedPanel();
+  drawTrackedPanel();
 }
 
 function renderTrackedPanel() {
@@ -205,9 +206,12 @@ function renderTrackedPanel() {
     yieldPct: state.yieldPct,
     onChange: setTracked,
     onObtain: showObtain,
+    currentList: () => state.tracked,
   });
   $('btnClearTracked').disabled = state.tracked.length === 0;
 }
+
+const drawTrackedPanel = drawAfterPress($('trackedGrid'), renderTrackedPanel);
 
 function showObtain(name) {
   const card = materialCardFor(state.materials, name);
@@ -268,13 +272,13 @@ async function boot() {
   subscribe('vdr-crafting', (event) => applyCrafting(event && event.payload ? event.payload : {}));
   subscribe('vdr-crafting-tracked-data', (event) => {
     state.tracked = loadTracked(typeof event?.payload === 'string' ? event.payload : '[]');
-    renderTrackedPanel();
+    drawTrackedPanel();
   });
   subscribe('vdr-refinery', (event) => {
     const pct = Number(event?.payload?.yieldPct);
     if (!Number.isFinite(pct) || pct <= 0) return;
     state.yieldPct = pct;
-    renderTrackedPanel();
+    drawTrackedPanel();
   });
 }
 

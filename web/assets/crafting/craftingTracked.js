@@ -54,7 +54,7 @@ async function changeTracked(next) {
 }
 
 function renderTracker() {
-  renderTracked(grid, empty, tracked, { trackerOverlay: true, yieldPct, onChange: changeTracked });
+  renderTracked(grid, empty, tracked, { trackerOverlay: true, yieldPct, onChange: changeTracked, currentList: () => tracked });
 }
 
 function adoptNativeList(text) {

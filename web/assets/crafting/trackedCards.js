@@ -136,15 +136,29 @@ export function patchTrackedMat(list, trackId, material, patch) {
   });
 }
 
-// The raw-amount field takes plain decimals, with a comma or a point; anything else
-// (signs, exponents, hexadecimal, words) means no amount.
-const DECIMAL = /^(\d+\.?\d*|\.\d+)$/;
-
+// The raw-amount field is read as a number, with a comma or a point: "+2", "1e3" and
+// "0x10" count; an empty field, words, negative and endless numbers mean no amount.
 export function parseHaveRaw(value) {
   const t = textOf(value).trim().replace(',', '.');
-  if (!DECIMAL.test(t)) return undefined;
+  if (t === '') return undefined;
   const n = Number(t);
-  return Number.isFinite(n) ? n : undefined;
+  if (!Number.isFinite(n) || n < 0) return undefined;
+  return n === 0 ? 0 : n; // "-0" is kept as 0
+}
+
+export function cardById(list, trackId) {
+  return listOf(list).find((card) => isRecord(card) && card.trackId === trackId);
+}
+
+// A material as the card holds it now, found from the drawing of it at `index` among
+// the card's materials: the one with its name and amount, else the row at its place
+// when that still has its name (a new quantity has changed the amounts since).
+export function materialNow(card, index, material) {
+  const mats = listOf(isRecord(card) ? card.mats : undefined).filter(isRecord);
+  const same = mats.find((m) => m.name === material.name && m.amount === material.amount);
+  if (same) return same;
+  const atPlace = mats[index];
+  return atPlace && atPlace.name === material.name ? atPlace : material;
 }
 
 export function matNeedInfo(material, percent) {

@@ -1,10 +1,20 @@
 // The recipe window's tracked cards: one card per tracked recipe with its
 // quantity, overlay switch and materials; every edit hands a new whole list to
-// the `onChange` option.
+// the `onChange` option. An edit starts from the list as the page holds it when the
+// edit is made (the `currentList` option), which may be newer than the drawing: the
+// page draws again only once a save has been answered.
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import { formatCraftTime } from './catalogSearch.js';
 import { button, el } from './dom.js';
-import { isOnOverlay, matNeedInfo, parseHaveRaw, patchTrackedMat, rescaleTrackedCard } from './trackedCards.js';
+import {
+  cardById,
+  isOnOverlay,
+  materialNow,
+  matNeedInfo,
+  parseHaveRaw,
+  patchTrackedMat,
+  rescaleTrackedCard,
+} from './trackedCards.js';
 import { renderTrackerOverlay } from './trackerOverlay.js';
 import { isRecord, listOf, textOf } from './values.js';
 
@@ -15,10 +25,15 @@ function yieldOf(value) {
   return Number.isNaN(n) || n === 0 ? DEFAULT_YIELD_PCT : n;
 }
 
-function materialRow(card, mat, ctx) {
+function replaceCard(list, trackId, edit) {
+  return list.map((c) => (isRecord(c) && c.trackId === trackId ? edit(c) : c));
+}
+
+function materialRow(card, mat, index, ctx) {
   const info = matNeedInfo(mat, ctx.yieldPct);
   const row = el('div', mat.done === true ? 'tc-mat done' : 'tc-mat');
-  const change = (patch) => ctx.onChange(patchTrackedMat(ctx.list, card.trackId, mat, patch));
+  const now = () => materialNow(cardById(ctx.current(), card.trackId), index, mat);
+  const change = (patch) => ctx.onChange(patchTrackedMat(ctx.current(), card.trackId, now(), patch));
 
   const tick = el('input');
   tick.type = 'checkbox';
@@ -38,13 +53,13 @@ function materialRow(card, mat, ctx) {
   raw.spellcheck = false;
   raw.placeholder = '0';
   raw.value = typeof mat.haveRaw === 'number' && mat.haveRaw !== 0 ? String(mat.haveRaw) : '';
-  const commit = () => {
+  // The edit ends when the field loses focus or takes Enter; "change" fires then,
+  // once, and only when the text was edited.
+  raw.addEventListener('change', () => {
     const have = parseHaveRaw(raw.value);
     raw.value = have === undefined ? '' : String(have);
-    if (have !== mat.haveRaw) change({ haveRaw: have });
-  };
-  raw.addEventListener('change', commit);
-  raw.addEventListener('blur', commit);
+    if (have !== now().haveRaw) change({ haveRaw: have });
+  });
   raw.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter') return;
     event.preventDefault();
@@ -66,16 +81,17 @@ function cardHeader(card, ctx) {
   qty.value = String(card.qty ?? '');
   qty.addEventListener('change', () => {
     const recipe = listOf(ctx.recipes).find((r) => isRecord(r) && r.id === card.recipeId);
-    ctx.onChange(ctx.list.map((c) => (c === card ? rescaleTrackedCard(card, recipe, qty.value) : c)));
+    ctx.onChange(replaceCard(ctx.current(), card.trackId, (c) => rescaleTrackedCard(c, recipe, qty.value)));
   });
   const shown = isOnOverlay(card);
   const overlay = button(
     shown ? 'overlay on' : 'overlay',
     shown ? 'Hide from overlay' : 'Show on overlay',
     shown ? 'Hide this recipe on the Tracked pin overlay' : 'Show this recipe on the Tracked pin overlay',
-    () => ctx.onChange(ctx.list.map((c) => (c === card ? { ...card, overlayVisible: !shown } : c))),
+    () => ctx.onChange(replaceCard(ctx.current(), card.trackId, (c) => ({ ...c, overlayVisible: !shown }))),
   );
-  const remove = button('danger', 'Remove', '', () => ctx.onChange(ctx.list.filter((c) => c !== card)));
+  const remove = button('danger', 'Remove', '', () =>
+    ctx.onChange(ctx.current().filter((c) => !isRecord(c) || c.trackId !== card.trackId)));
   const qtyLabel = el('label', 'qty-label', 'Qty');
   qtyLabel.append(qty);
   const head = el('div', 'tc-head');
@@ -99,7 +115,7 @@ function trackedCard(card, ctx) {
   const mats = listOf(card.mats).filter(isRecord);
   const node = el('div', 'tracked-card');
   const rows = el('div', 'tc-mats');
-  for (const mat of mats) rows.append(materialRow(card, mat, ctx));
+  mats.forEach((mat, index) => rows.append(materialRow(card, mat, index, ctx)));
   node.append(cardHeader(card, ctx), el('div', 'tc-caption', 'Ingredients (raw inventory)'), rows,
     cardFooter(card, mats));
   const drops = listOf(card.missionNames).filter((n) => typeof n === 'string');
@@ -121,8 +137,9 @@ export function renderTracked(grid, empty, list, options = {}) {
   const cards = all.filter(isRecord);
   if (empty) empty.hidden = cards.length > 0;
   if (cards.length === 0) return;
+  const current = typeof options.currentList === 'function' ? options.currentList : () => list;
   const ctx = {
-    list: all,
+    current: () => listOf(current()),
     recipes: options.recipes,
     yieldPct: yieldOf(options.yieldPct),
     onChange: typeof options.onChange === 'function' ? options.onChange : () => {},

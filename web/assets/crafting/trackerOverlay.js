@@ -2,7 +2,7 @@
 // their materials. Every card field comes from the shared list and is set as text.
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import { formatCraftTime } from './catalogSearch.js';
-import { isOnOverlay, matNeedInfo, patchTrackedMat } from './trackedCards.js';
+import { cardById, isOnOverlay, materialNow, matNeedInfo, patchTrackedMat } from './trackedCards.js';
 import { isRecord, listOf, textOf } from './values.js';
 
 export const TRACKER_EMPTY_TEXT = 'No recipes on overlay. Add from Crafting, then Show on overlay.';
@@ -22,8 +22,10 @@ function cardTitle(card) {
   return qty > 1 ? `${name} ×${qty}` : name;
 }
 
-function materialButton(list, card, mat, yieldPct, onChange) {
-  const info = matNeedInfo(mat, yieldPct);
+// A click toggles the material as the page's list holds it then, which a tick whose
+// save is still unanswered has already changed.
+function materialButton(card, mat, index, ctx) {
+  const info = matNeedInfo(mat, ctx.yieldPct);
   const done = mat.done === true;
   const button = el('button', done ? 'mat done' : 'mat');
   button.type = 'button';
@@ -31,24 +33,28 @@ function materialButton(list, card, mat, yieldPct, onChange) {
   const lines = el('span', 'lines');
   lines.append(el('span', 'line', info.line), el('span', 'hint', info.needLine), el('span', 'hint', info.hint));
   button.append(el('span', 'mark', done ? '✓' : ''), lines);
-  button.addEventListener('click', () => onChange(patchTrackedMat(list, card.trackId, mat, { done: !done })));
+  button.addEventListener('click', () => {
+    const list = ctx.current();
+    const now = materialNow(cardById(list, card.trackId), index, mat);
+    ctx.onChange(patchTrackedMat(list, card.trackId, now, { done: now.done !== true }));
+  });
   return button;
 }
 
-function trackerEntry(list, card, yieldPct, onChange) {
+function trackerEntry(card, ctx) {
   const entry = el('div', 'entry');
   const title = el('div', 'entry-title');
   title.append(el('span', 'name', cardTitle(card)), el('span', 'time', formatCraftTime(card.craftTimeSec)));
   entry.append(title, el('div', 'tip', TIP_TEXT));
   const mats = listOf(card.mats).filter(isRecord);
   const items = el('div', 'mats');
-  for (const mat of mats) items.append(materialButton(list, card, mat, yieldPct, onChange));
+  mats.forEach((mat, index) => items.append(materialButton(card, mat, index, ctx)));
   entry.append(items);
   if (mats.length > 0 && mats.every((m) => m.done === true)) entry.append(el('div', 'ready', 'Ready to craft'));
   return entry;
 }
 
-// options: {yieldPct, onChange(newList)}.
+// options: {yieldPct, onChange(newList), currentList() (the page's list now)}.
 export function renderTrackerOverlay(grid, empty, list, options = {}) {
   grid.replaceChildren();
   const cards = listOf(list);
@@ -60,7 +66,10 @@ export function renderTrackerOverlay(grid, empty, list, options = {}) {
   }
   empty.hidden = true;
   const pct = Number(options.yieldPct);
-  const yieldPct = Number.isNaN(pct) || pct === 0 ? DEFAULT_YIELD_PCT : pct;
-  const onChange = typeof options.onChange === 'function' ? options.onChange : () => {};
-  for (const card of shown) grid.append(trackerEntry(cards, card, yieldPct, onChange));
+  const ctx = {
+    yieldPct: Number.isNaN(pct) || pct === 0 ? DEFAULT_YIELD_PCT : pct,
+    onChange: typeof options.onChange === 'function' ? options.onChange : () => {},
+    current: () => listOf(typeof options.currentList === 'function' ? options.currentList() : list),
+  };
+  for (const card of shown) grid.append(trackerEntry(card, ctx));
 }

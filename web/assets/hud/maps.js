@@ -1,5 +1,7 @@
 // The CZ Maps tab: a thumbnail per zone map of the manifest; a click (while unlocked)
-// shows that map's credits and opens it in the mini map.
+// shows that map's credits and opens it in the mini map. The grid draws each entry's
+// small copy (`thumb`), the mini map its full picture: a full plan decoded to be drawn
+// 72 px high would hold about 45 MiB. An entry without a small copy shows its picture.
 import { MAP_OPEN } from '../api/commands.js';
 import { releaseDecodedPicture } from '../shared/pictures.js';
 import { $, setTextIfChanged } from './display.js';
@@ -18,7 +20,7 @@ function thumbnail(entry, credits) {
   const button = document.createElement('button');
   button.className = 'map-thumb';
   const img = document.createElement('img');
-  img.src = textOr(entry.image, '');
+  img.src = textOr(entry.thumb, textOr(entry.image, ''));
   img.alt = textOr(entry.title, '');
   const caption = document.createElement('span');
   caption.textContent = textOr(entry.title, '');

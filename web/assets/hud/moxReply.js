@@ -1,6 +1,8 @@
 // The HUD's reply box for a trading chat. While it is open the HUD holds the keyboard.
-// A send's outcome counts only while the box is still open on the chat it was sent
-// from: after Cancel, Lock or Lite a late answer neither takes the keyboard nor writes.
+// A send belongs to the chat it was sent from. Closing that chat's box gives up on its
+// outcome: after Cancel, Lock or Lite a late answer neither takes the keyboard nor
+// writes. While the box is on another chat the send goes on, and its outcome waits
+// for its chat's box to open again. The outcome names no chat, so one send at a time.
 import { OVERLAY_SET_TEXT_INPUT } from '../api/commands.js';
 import { MAX_REPLY_BYTES, moxReplyFailText, utf8Length } from '../trading/text.js';
 import { $, setHidden, setTextIfChanged } from './display.js';
@@ -15,6 +17,8 @@ export const SEND_WATCHDOG_MS = 50000;
 export const ECHO_WINDOW_MS = 8000;
 const SENDING = 'Sending…';
 const FAILED = 'Could not send. Try again in a moment.';
+const SENT = 'Sent. Type to reply again.';
+const FRESH = 'Typing stays on this box until Cancel.';
 
 let moxReplyHash = '';
 let moxReplyId = 0;
@@ -23,6 +27,9 @@ let moxReplyTimer = null;
 let moxPendingReply = '';
 // The chat the outstanding send was made from; empty when no answer is awaited.
 let sentFrom = '';
+// The outcome of a send that came while the box was elsewhere: {hash, line, text},
+// the status line and the text to show when that chat's box opens again.
+let missedOutcome = null;
 
 export const isMoxReplyOpen = () => moxReplyHash !== '';
 
@@ -54,20 +61,31 @@ function focusSoon() {
   for (const ms of FOCUS_RETRIES_MS) setTimeout(focusMoxReplyBox, ms);
 }
 
+// What the box shows on coming to its chat: the send still running from it, the
+// outcome it missed, or an empty box.
+function arriveAt(hash, box) {
+  let line = FRESH;
+  let text = '';
+  if (moxReplyBusy && sentFrom === hash) {
+    line = SENDING;
+    text = moxPendingReply;
+  } else if (missedOutcome && missedOutcome.hash === hash) {
+    ({ line, text } = missedOutcome);
+    missedOutcome = null;
+  }
+  status(line);
+  if (box) box.value = text;
+}
+
+// Opening the chat the box is already on changes nothing of a send under way.
 export function openMoxReply(hash) {
   const thread = findMoxThread(hash);
   if (!thread || thread.closed) return;
-  setMoxReplyBusy(false);
-  sentFrom = '';
-  const changed = thread.hash !== moxReplyHash;
+  const box = $('moxReplyText');
+  if (thread.hash !== moxReplyHash) arriveAt(thread.hash, box);
   moxReplyHash = thread.hash;
   moxReplyId = thread.id > 0 ? thread.id : 0;
   setTextIfChanged($('moxReplyHeading'), 'Reply to ' + (thread.otherParty || thread.title || 'this chat'));
-  const box = $('moxReplyText');
-  if (changed) {
-    status('Typing stays on this box until Cancel.');
-    if (box) box.value = '';
-  }
   setHidden($('moxReplyBox'), false);
   if (box) box.readOnly = false;
   setMoxKeyboard(true);
@@ -75,19 +93,21 @@ export function openMoxReply(hash) {
 }
 
 export function closeMoxReply() {
-  setMoxReplyBusy(false);
+  if (sentFrom === moxReplyHash) {
+    setMoxReplyBusy(false);
+    moxPendingReply = '';
+    sentFrom = '';
+  }
   setMoxKeyboard(false);
   moxReplyHash = '';
   moxReplyId = 0;
-  moxPendingReply = '';
-  sentFrom = '';
   setHidden($('moxReplyBox'), true);
   const box = $('moxReplyText');
   if (box) box.value = '';
   status('');
 }
 
-// Lock and Lite give the keyboard back to the game.
+// A status that locks the HUD or turns it to the Lite form closes an open box.
 export function releaseMoxReply() {
   if (isMoxReplyOpen()) closeMoxReply();
 }
@@ -111,13 +131,14 @@ export function submitMoxReply() {
   moxReplyTimer = setTimeout(() => {
     moxReplyTimer = null;
     setMoxReplyBusy(false);
-    if ($('moxReplyStatus')?.textContent === SENDING) status(FAILED);
+    if (sentFrom !== moxReplyHash) missedOutcome = { hash: sentFrom, line: FAILED, text: moxPendingReply };
+    else if ($('moxReplyStatus')?.textContent === SENDING) status(FAILED);
   }, SEND_WATCHDOG_MS);
   emitUserAction('mox-reply', { hash: moxReplyHash, message: text, id: moxReplyId });
 }
 
-export function appendLocalMoxReply(text) {
-  const thread = findMoxThread(moxReplyHash);
+export function appendLocalMoxReply(hash, text) {
+  const thread = findMoxThread(hash);
   if (!thread) return;
   const now = Date.now();
   const last = thread.messages[thread.messages.length - 1];
@@ -129,18 +150,23 @@ export function appendLocalMoxReply(text) {
 // `moxReply` {ok, reason} of a status. A late success after the watchdog still
 // corrects the status line.
 export function applyMoxReply(result) {
-  if (!result || typeof result !== 'object' || !sentFrom || sentFrom !== moxReplyHash) return;
+  if (!result || typeof result !== 'object' || !sentFrom) return;
+  const from = sentFrom;
+  const text = moxPendingReply;
   sentFrom = '';
-  setMoxReplyBusy(false);
-  if (result.ok === true) {
-    const box = $('moxReplyText');
-    if (box) box.value = '';
-    appendLocalMoxReply(moxPendingReply);
-    status('Sent. Type to reply again.');
-  } else {
-    status(moxReplyFailText(typeof result.reason === 'string' ? result.reason : ''));
-  }
   moxPendingReply = '';
+  setMoxReplyBusy(false);
+  const ok = result.ok === true;
+  if (ok) appendLocalMoxReply(from, text);
+  const line = ok ? SENT : moxReplyFailText(typeof result.reason === 'string' ? result.reason : '');
+  if (from !== moxReplyHash) {
+    missedOutcome = { hash: from, line, text: ok ? '' : text };
+    return;
+  }
+  missedOutcome = null;
+  const box = $('moxReplyText');
+  if (ok && box) box.value = '';
+  status(line);
   setMoxKeyboard(true);
   focusMoxReplyBox();
 }

@@ -6,7 +6,7 @@ import { $, setClassFlag, setClassIfChanged, setTextIfChanged } from './display.
 import { emitUserAction, ignore, invokeHud, markHudReady } from './native.js';
 import { paintVisible } from './view.js';
 import { applyMox, onMoxTabOpened } from './moxView.js';
-import { applyMoxReply, releaseMoxReply } from './moxReply.js';
+import { applyMoxReply, closeMoxReply, releaseMoxReply } from './moxReply.js';
 
 let interactive = false;
 let compact = false;
@@ -95,14 +95,18 @@ function applyModules() {
   setClassFlag($('liteRuin'), 'hidden-mod', !vaultShown);
 }
 
+// Lock and Lite always hand the keyboard back to the game first, open box or not: a
+// HUD left holding it (by a reload, for one) would keep it over the game.
 export function toggleLock() {
   const next = !interactive;
+  if (!next) closeMoxReply();
   setInteractive(next);
   invokeHud(OVERLAY_SET_INTERACTIVE, { interactive: next }).catch(ignore);
 }
 
 export function goLite() {
   if (!interactive) return;
+  closeMoxReply();
   setCompact(true);
   paintVisible();
   emitUserAction('compact');

@@ -228,8 +228,9 @@ describe('patchTrackedMat', () => {
 describe('raw amount field', () => {
   it.each([
     ['1,5', 1.5], [' 2.25 ', 2.25], ['0', 0], ['.5', 0.5], ['3.', 3], ['1.23456', 1.23456],
-    ['0x10', undefined], ['1e3', undefined], ['-1', undefined], ['+2', undefined], ['abc', undefined],
-    ['', undefined], ['   ', undefined], ['1,5,3', undefined], ['Infinity', undefined],
+    ['+2', 2], ['1e3', 1000], ['0x10', 16], ['2,5e1', 25], [' -0 ', 0],
+    ['-1', undefined], ['-0.5', undefined], ['abc', undefined], ['1.2.3', undefined],
+    ['', undefined], ['   ', undefined], ['1,5,3', undefined], ['Infinity', undefined], ['NaN', undefined],
     ['9'.repeat(400), undefined], [7, undefined],
   ])('parseHaveRaw(%j) = %s', (text, value) => {
     expect(parseHaveRaw(text)).toBe(value);

@@ -1,0 +1,103 @@
+// Edits in the recipe window's tracked panel while a save is under way or has just
+// been answered: each edit starts from the list as the page holds it, a click right
+// after a committed field still lands, and one edit sends one list.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { pending, startHarness } from '../support/harness.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(() => h.stop());
+
+const mat = (name, amount) => ({ name, amount, unit: 'SCU', obtain: '', done: false });
+const STORED = [
+  { trackId: 'a:1:aaaaa', recipeId: 'no-such-recipe', name: 'First', qty: 1, overlayVisible: true, mats: [mat('Iron', 1), mat('Tin', 3)] },
+  { trackId: 'b:1:bbbbb', recipeId: 'no-such-recipe', name: 'Second', qty: 1, overlayVisible: true, mats: [mat('Gold', 2)] },
+];
+
+const cardSel = (n) => `#trackedGrid .tracked-card:nth-child(${n})`;
+const rowSel = (card, row) => `${cardSel(card)} .tc-mat:nth-child(${row})`;
+const RAW_IRON = `${rowSel(1, 1)} input.raw`;
+const QTY_FIRST = `${cardSel(1)} input.qty`;
+
+async function openWindow(setAnswer) {
+  const t = await h.open('crafting.html', {
+    viewport: { width: 1280, height: 900 },
+    label: 'vdr-ops-crafting',
+    answers: { vdr_crafting_tracked_get: JSON.stringify(STORED), vdr_crafting_tracked_set: setAnswer },
+  });
+  await t.page.waitForFunction(() => document.querySelectorAll('#trackedGrid .tracked-card').length === 2);
+  return t;
+}
+
+const sentLists = async (t) => (await t.invokes('vdr_crafting_tracked_set')).map((e) => JSON.parse(e.args.json));
+
+// What the last list sent holds of the edits these tests make.
+const edits = (list) => ({
+  qty: list[0].qty,
+  iron: list[0].mats[0].haveRaw,
+  ironAmount: list[0].mats[0].amount,
+  tin: list[0].mats[1].done,
+  gold: list[1].mats[0].done,
+});
+
+const FIRST_EDITS = [
+  ['a raw amount', RAW_IRON, '3', { qty: 1, iron: 3, ironAmount: 1 }],
+  ['a quantity', QTY_FIRST, '4', { qty: 4, iron: undefined, ironAmount: 4 }],
+];
+const TICKS = [
+  ['on the same card', rowSel(1, 2), { tin: true, gold: false }],
+  ['on another card', rowSel(2, 1), { tin: false, gold: true }],
+];
+
+test('with the save held, a field committed by a tick on another row is kept in the list the tick sends', async () => {
+  for (const [what, field, value, kept] of FIRST_EDITS) {
+    for (const [where, row, ticked] of TICKS) {
+      const t = await openWindow(pending());
+      await t.page.fill(field, value);
+      await t.page.click(`${row} input[type=checkbox]`);
+      await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+      const lists = await sentLists(t);
+      assert.equal(lists.length, 2, `${what}, tick ${where}: one list per edit`);
+      assert.deepEqual(edits(lists[1]), { ...kept, ...ticked }, `${what}, tick ${where}`);
+      await t.settle('vdr_crafting_tracked_set', null);
+      await t.settle('vdr_crafting_tracked_set', null);
+      await t.page.waitForFunction((sel) => document.querySelector(sel).checked, `${row} input[type=checkbox]`);
+      assert.equal(await t.page.inputValue(field), value, `${what}, tick ${where}: the panel shows both edits`);
+      await t.close();
+    }
+  }
+});
+
+test('with a fast answer, the tick that commits a raw amount still ticks its row', async () => {
+  const t = await openWindow(null);
+  await t.page.fill(RAW_IRON, '2.5');
+  await t.page.click(`${rowSel(1, 2)} input[type=checkbox]`);
+  await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+  assert.deepEqual(edits((await sentLists(t)).at(-1)), { qty: 1, iron: 2.5, ironAmount: 1, tin: true, gold: false });
+  await t.page.waitForFunction((sel) => document.querySelector(sel).checked, `${rowSel(1, 2)} input[type=checkbox]`);
+  await t.close();
+});
+
+test('a raw amount is sent once per edit, whether Enter, Tab or a click elsewhere ends it', async () => {
+  for (const setAnswer of [null, pending()]) {
+    const t = await openWindow(setAnswer);
+    const ends = [
+      ['7', () => t.page.press(RAW_IRON, 'Enter')],
+      ['8', () => t.page.press(RAW_IRON, 'Tab')],
+      ['9', () => t.page.mouse.click(5, 5)],
+    ];
+    for (const [i, [value, end]] of ends.entries()) {
+      await t.page.fill(RAW_IRON, value);
+      await end();
+      await t.waitForInvoke('vdr_crafting_tracked_set', i + 1);
+      await t.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+      const lists = await sentLists(t);
+      assert.equal(lists.length, i + 1, `value ${value}, answer ${JSON.stringify(setAnswer)}`);
+      assert.equal(lists.at(-1)[0].mats[0].haveRaw, Number(value));
+    }
+    await t.close();
+  }
+});

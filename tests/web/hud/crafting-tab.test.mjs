@@ -1,0 +1,87 @@
+// The HUD's crafting tab: the native list drawn, and the whole list each edit sends.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startHarness } from '../support/harness.mjs';
+import { openHud, run } from './hud.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(() => h.stop());
+
+const LIST = [
+  {
+    trackId: 'a:1:aaaaa',
+    name: 'First',
+    qty: 2,
+    craftTimeSec: 90,
+    missions: 3,
+    future: { kept: true },
+    mats: [
+      { name: 'Iron', amount: 3, unit: 'SCU', done: false, haveRaw: 1.23456 },
+      { name: 'Tin', amount: 1, unit: 'SCU', done: true },
+    ],
+  },
+  { trackId: 'b:1:bbbbb', name: 'Second', qty: 1, craftTimeSec: 60, overlayVisible: false, mats: [{ name: 'Gold', amount: 6, unit: 'SCU' }] },
+];
+const card = (n) => `#craftTrackedList .craft-card:nth-child(${n})`;
+
+async function openTab() {
+  const t = await openHud(h, { answers: { vdr_crafting_tracked_get: JSON.stringify(LIST) } });
+  await t.page.click('#tabs .tab[data-tab="crafting"]');
+  await t.page.waitForFunction(() => document.querySelectorAll('#craftTrackedList .craft-card').length === 2);
+  return t;
+}
+
+const sent = async (t) => (await t.invokes('vdr_crafting_tracked_set')).map((e) => JSON.parse(e.args.json));
+
+function look(t) {
+  return t.page.evaluate(() =>
+    [...document.querySelectorAll('#craftTrackedList .craft-card')].map((c) => ({
+      title: c.querySelector('.craft-title').textContent,
+      meta: c.querySelector('.craft-meta').textContent,
+      buttons: [...c.querySelectorAll('.craft-actions button')].map((b) => b.textContent),
+      mats: [...c.querySelectorAll('.craft-mat')].map((m) => [m.querySelector('.chip').textContent, m.querySelector('input').checked]),
+    })),
+  );
+}
+
+test('the native list is drawn with stored raw amounts and needs at 75 %', async () => {
+  const t = await openTab();
+  assert.deepEqual(await look(t), [
+    {
+      title: 'First',
+      meta: 'Qty 2 · 1m 30s · 3 missions',
+      buttons: ['Hide from overlay', 'Remove'],
+      mats: [['Iron  1.23456 / 4 raw', false], ['Tin  0 / 1.333 raw', true]],
+    },
+    { title: 'Second', meta: 'Qty 1 · 1m', buttons: ['Show on overlay', 'Remove'], mats: [['Gold  0 / 8 raw', false]] },
+  ]);
+  await t.fire('vdr-refinery', { yieldPct: 55 });
+  assert.equal((await look(t))[1].mats[0][0], 'Gold  0 / 10.909 raw');
+  assert.equal(await t.page.isDisabled('#btnClearCraftTracked'), false);
+  await t.close();
+});
+
+test('a tick, the overlay switch, Remove and Clear all each send the whole list as it stands', async () => {
+  const t = await openTab();
+  const withFirst = (over) => [{ ...LIST[0], overlayVisible: true, ...over }, LIST[1]];
+  const ticked = { mats: [{ ...LIST[0].mats[0], done: true }, LIST[0].mats[1]] };
+  const steps = [
+    ['a click on a material row', `${card(1)} .craft-mat:nth-child(4)`, withFirst(ticked)],
+    ['Hide from overlay', `${card(1)} .craft-actions button:nth-child(1)`, withFirst({ ...ticked, overlayVisible: false })],
+    ['Remove', `${card(2)} .craft-actions button:nth-child(2)`, [{ ...LIST[0], ...ticked, overlayVisible: false }]],
+    ['Clear all', '#btnClearCraftTracked', []],
+  ];
+  for (const [i, [what, selector, list]] of steps.entries()) {
+    await t.page.click(selector);
+    await t.waitForInvoke('vdr_crafting_tracked_set', i + 1);
+    assert.deepEqual((await sent(t)).at(-1), list, what);
+  }
+  await run(t, 100);
+  assert.equal((await sent(t)).length, steps.length, 'one list per edit');
+  assert.equal(await t.page.isHidden('#craftTrackedEmpty'), false);
+  assert.equal(await t.page.isDisabled('#btnClearCraftTracked'), true);
+  await t.close();
+});
