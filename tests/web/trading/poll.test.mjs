@@ -239,7 +239,7 @@ test('polls asked for while one runs make one poll, right after it', async () =>
   await t.waitFor((log) => notesReads(log).length === 1, 'the first notes read');
   await run(t, 20000);
   await run(t, 20000);
-  await t.fire('vdr-ops-hud-user-action', { action: 'mox-reply', hash: 'h1', message: 'hello', id: 0 });
+  await reply(t, 'hello');
   await t.waitForInvoke('vdr_mox_post');
   await run(t, 100);
   assert.equal(notesReads(await t.log()).length, 1, 'nothing overlaps the poll in flight');
