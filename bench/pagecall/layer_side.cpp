@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     context.product_name = "Round Trip";
     context.version = "0";
     context.identifier = "org.example.vdr-pagecall";
-    context.granted_labels = {"main"};
+    context.grants = {{"main", {"vdr_mox_dev_env_keys", kReport}}};  // what the bench page calls
     context.main_window.label = "main";
     context.main_window.title = "Round trip";
     context.main_window.page = std::string("layer.html?") + (argc > 1 ? argv[1] : "");

@@ -36,7 +36,7 @@ void page_message(benchmark::State& state, const std::string& message) {
     vdr::platform::AppBuilder builder;
     builder.command_handler = vdr::shell::invoke_dispatch;
     vdr::platform::AppContext context;
-    context.granted_labels = {"main"};
+    context.grants = {{"main", {"vdr_crafting_nudge", "vdr_mox_dev_env_keys"}}};  // what the benchmarks post
     vdr::sim::start(std::move(builder), std::move(context));
     for (auto _ : state) {
         auto call = vdr::sim::page_post("main", message, "vdr://app/index.html");

@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/grant.hpp"
 #include "platform/result.hpp"
 
 namespace vdr::platform {
@@ -122,8 +123,12 @@ std::vector<Monitor> app_available_monitors(App& app);
 
 // ---- pages ----
 void eval_in_window(const Window& w, std::string script);
-void emit_to_window(App& app, std::string_view label, std::string_view event, const Json& payload);
-void emit_to_all(App& app, std::string_view event, const Json& payload);
+// Every delivered event names its sender, beside its name and payload: the label of
+// the window whose page emitted it, which the layer itself stamps from the calling
+// window, or none (empty here, null in the page) for the native side's own events.
+void emit_to_window(App& app, std::string_view label, std::string_view event, const Json& payload,
+                    std::string_view sender = {});
+void emit_to_all(App& app, std::string_view event, const Json& payload, std::string_view sender = {});
 
 // ---- main thread ----
 // Runs the task on the main thread in arrival order; false (task dropped) once
@@ -212,7 +217,7 @@ struct AppContext {
     std::string identifier;
     WindowOptions main_window;
     std::optional<Icon> window_icon;
-    std::vector<std::string> granted_labels;  // windows that may call commands
+    WindowGrants grants;  // the windows that may call the native side, and their commands
 };
 
 struct AppBuilder {

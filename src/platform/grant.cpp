@@ -1,7 +1,5 @@
 #include "platform/grant.hpp"
 
-#include <algorithm>
-
 namespace vdr::platform {
 
 std::string app_page_url(std::string_view page) {
@@ -21,11 +19,14 @@ bool is_app_origin(std::string_view url) {
     return next == '/' || next == '?' || next == '#';
 }
 
-bool call_allowed(const std::vector<std::string>& granted_labels, std::string_view label,
-                  std::string_view page_url) {
-    bool granted = std::find(granted_labels.begin(), granted_labels.end(), label) !=
-                   granted_labels.end();
-    return granted && is_app_origin(page_url);
+bool call_allowed(const WindowGrants& grants, std::string_view label, std::string_view page_url) {
+    return grants.contains(label) && is_app_origin(page_url);
+}
+
+bool command_allowed(const WindowGrants& grants, std::string_view label, std::string_view page_url,
+                     std::string_view command) {
+    auto window = grants.find(label);
+    return window != grants.end() && window->second.contains(command) && is_app_origin(page_url);
 }
 
 }  // namespace vdr::platform

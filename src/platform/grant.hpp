@@ -1,9 +1,12 @@
 #pragma once
 // Which pages may call the native side: a window whose label the configuration
-// grants, showing a page of the application's own origin in its top frame.
+// grants, showing a page of the application's own origin in its top frame, and of
+// the commands only those its grant names.
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vdr::platform {
 
@@ -18,9 +21,17 @@ std::string app_page_url(std::string_view page);
 // True when the address is on the application's own origin.
 bool is_app_origin(std::string_view url);
 
-// True when a call from this window label and page address may reach the
-// command handler.
-bool call_allowed(const std::vector<std::string>& granted_labels, std::string_view label,
-                  std::string_view page_url);
+// By window label, the commands that window may call. A listed window may also use
+// the layer's own calls (events, the application's identity, the URL opener), even
+// with no command; a label that is not listed may call nothing.
+using WindowGrants = std::map<std::string, std::set<std::string, std::less<>>, std::less<>>;
+
+// True when a call of the layer's own from this window label and page address may
+// be served.
+bool call_allowed(const WindowGrants& grants, std::string_view label, std::string_view page_url);
+
+// True when, in addition, the window's grant names the command.
+bool command_allowed(const WindowGrants& grants, std::string_view label, std::string_view page_url,
+                     std::string_view command);
 
 }  // namespace vdr::platform

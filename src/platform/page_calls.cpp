@@ -126,14 +126,16 @@ void run_command(App& app, const CommandHandler& commands, Invoke invoke, Pendin
     if (!known) pending.reject("command " + pending.name() + " not found");
 }
 
-// The layer's own calls: events, the application's identity, the URL opener.
-void run_layer_call(App& app, const std::string& kind, Json& message, PendingCall& pending) {
+// The layer's own calls: events, the application's identity, the URL opener. An
+// event's sender is the calling window, whatever the message says.
+void run_layer_call(App& app, const std::string& caller, const std::string& kind, Json& message,
+                    PendingCall& pending) {
     if (kind == "emit") {
-        emit_to_all(app, text_member(message, "event"), take_member(message, "payload"));
+        emit_to_all(app, text_member(message, "event"), take_member(message, "payload"), caller);
         pending.resolve(nullptr);
     } else if (kind == "emitTo") {
         emit_to_window(app, text_member(message, "label"), text_member(message, "event"),
-                       take_member(message, "payload"));
+                       take_member(message, "payload"), caller);
         pending.resolve(nullptr);
     } else if (kind == "app" && text_member(message, "call") == "version") {
         pending.resolve(app_version(app));
@@ -164,7 +166,9 @@ void route_page_message(App& app, const PageCallRoute& route, PageMessage messag
     }
     const bool command = kind == "invoke";
     auto pending = std::make_shared<PendingCall>(app, std::move(reply), command ? text_member(call, "cmd") : kind);
-    if (!call_allowed(route.granted_labels, message.label, message.page_url)) {
+    const bool allowed = command ? command_allowed(route.grants, message.label, message.page_url, pending->name())
+                                 : call_allowed(route.grants, message.label, message.page_url);
+    if (!allowed) {
         pending->reject(command ? "command " + pending->name() + " not allowed for this window"
                                 : kind + " not allowed for this window");
         return;
@@ -175,7 +179,7 @@ void route_page_message(App& app, const PageCallRoute& route, PageMessage messag
         return;
     }
     if (!command) {
-        run_layer_call(app, kind, call, *pending);
+        run_layer_call(app, message.label, kind, call, *pending);
         return;
     }
     Invoke invoke{pending->name(), take_member(call, "args", Json::object()), std::move(message.label),

@@ -7,7 +7,6 @@
 // itself. Each message is answered exactly once, on the main thread.
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/app.hpp"
 
@@ -29,7 +28,7 @@ using PageReply = std::function<void(const std::string& envelope)>;
 
 struct PageCallRoute {
     const CommandHandler& commands;
-    const std::vector<std::string>& granted_labels;
+    const WindowGrants& grants;
 };
 
 // Called on the main thread, where the backends receive page messages.

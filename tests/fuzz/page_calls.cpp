@@ -93,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view raw_args = cut == std::string_view::npos ? "{}" : input.substr(cut + 1);
 
     auto count = std::make_shared<AnswerCount>();
-    sim::start(counting_builder(count), vdr::shell::build_generated_context());
+    auto context = vdr::shell::build_generated_context();
+    // Every command's body is fuzzed from one window, whichever window holds it.
+    for (auto name : vdr::shell::command_names()) context.grants["main"].emplace(name);
+    sim::start(counting_builder(count), std::move(context));
     require(sim::ready().ok(), "the simulated program did not start");
     sim::pump();
 

@@ -1,5 +1,8 @@
 #include "lib/shell/context.hpp"
 
+#include <set>
+#include <stdexcept>
+
 #include <config_documents.hpp>
 
 namespace vdr::shell {
@@ -32,6 +35,21 @@ platform::WindowOptions window_from(const Json& w) {
 
 }  // namespace
 
+platform::WindowGrants window_grants(const Json& capability, const Json& permission) {
+    const auto defined = permission.at("commands").at("allow").get<std::set<std::string>>();
+    platform::WindowGrants grants;
+    if (!capability.value("local", false)) return grants;
+    for (const Json& window : capability.at("windows")) {
+        auto& commands = grants[window.at("label").get<std::string>()];
+        for (const Json& command : window.at("commands")) {
+            auto name = command.get<std::string>();
+            if (!defined.contains(name)) throw std::runtime_error("the capability grants an unknown command " + name);
+            commands.insert(std::move(name));
+        }
+    }
+    return grants;
+}
+
 platform::AppContext build_generated_context() {
     const Json app = Json::parse(config::kAppJson);
     const Json capability = Json::parse(config::kCapabilityJson);
@@ -41,8 +59,7 @@ platform::AppContext build_generated_context() {
     ctx.version = app.at("version").get<std::string>();
     ctx.identifier = app.at("identifier").get<std::string>();
     ctx.main_window = window_from(app.at("windows").at(0));
-    if (capability.value("local", false))
-        ctx.granted_labels = capability.at("windows").get<std::vector<std::string>>();
+    ctx.grants = window_grants(capability, Json::parse(config::kPermissionJson));
 
     platform::Icon icon;
     icon.width = 32;

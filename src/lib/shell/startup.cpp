@@ -133,16 +133,16 @@ Status setup_app(App& app) {
     return ok_status();
 }
 
-int run_app(const std::function<void(platform::AppBuilder&)>& adjust) {
+int run_app(const std::function<void(platform::AppBuilder&, platform::AppContext&)>& adjust) {
     platform::AppBuilder builder;
     builder.intercept_links = true;
     builder.command_handler = invoke_dispatch;
     builder.setup = setup_app;
-    if (adjust) adjust(builder);
 
     int exit_code = 0;
     auto context = build_context_on_its_thread(exit_code);
     if (!context) return exit_code;
+    if (adjust) adjust(builder, *context);
 
     auto app = platform::build_app(std::move(builder), std::move(*context));
     if (!app) {

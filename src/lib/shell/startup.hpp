@@ -12,8 +12,9 @@ namespace vdr::shell {
 
 // Builds and runs the application; returns the process's exit code. A test
 // program of the desktop tier may first change the builder (wrap its command
-// handler or its setup step); the shipped program passes nothing.
-int run_app(const std::function<void(platform::AppBuilder&)>& adjust = nullptr);
+// handler or its setup step) and the context (grant its own commands); the
+// shipped program passes nothing.
+int run_app(const std::function<void(platform::AppBuilder&, platform::AppContext&)>& adjust = nullptr);
 
 Status setup_app(platform::App& app);
 

@@ -46,7 +46,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         message.text = s;
         g_free(s);
     }
-    route_page_message(app, PageCallRoute{app.builder.command_handler, app.context.granted_labels},
+    route_page_message(app, PageCallRoute{app.builder.command_handler, app.context.grants},
                        std::move(message), [channel](const std::string& envelope) { send_reply(channel, envelope); });
     return TRUE;
 }

@@ -53,8 +53,10 @@
     else call.reject(reply.error);
   });
 
-  // Called by the native side with an event name and its payload as JSON text.
-  function deliver(name, payloadJson) {
+  // Called by the native side with an event name, its payload as JSON text and the
+  // label of the window that sent it (null for the native side's own events). The
+  // sender is the layer's word: what a page emits cannot choose it.
+  function deliver(name, payloadJson, sender) {
     const handlers = listeners.get(name);
     if (!handlers || handlers.size === 0) return;
     let payload;
@@ -65,7 +67,7 @@
     }
     for (const handler of [...handlers.values()]) {
       try {
-        handler({ event: name, payload });
+        handler({ event: name, payload, sender: typeof sender === 'string' ? sender : null });
       } catch (err) {
         console.error(err);
       }

@@ -17,9 +17,10 @@ std::string json_text(const Json& value) {
     return value.dump(-1, ' ', true, Json::error_handler_t::replace);
 }
 
-std::string delivery_script(std::string_view event, const Json& payload) {
+std::string delivery_script(std::string_view event, const Json& payload, std::string_view sender) {
+    const Json from = sender.empty() ? Json(nullptr) : Json(sender);
     return "window.__VDR_INTERNAL__ && window.__VDR_INTERNAL__.deliver(" + json_text(Json(event)) +
-           ", " + json_text(Json(json_text(payload))) + ");";
+           ", " + json_text(Json(json_text(payload))) + ", " + json_text(from) + ");";
 }
 
 void evaluate(WindowRecord& record, const std::string& script) {
@@ -61,14 +62,16 @@ void eval_in_window(const Window& w, std::string script) {
     });
 }
 
-void emit_to_window(App& app, std::string_view label, std::string_view event, const Json& payload) {
-    gtk::run_on_main(app, [label = std::string(label), script = gtk::delivery_script(event, payload)](App& a) {
+void emit_to_window(App& app, std::string_view label, std::string_view event, const Json& payload,
+                    std::string_view sender) {
+    gtk::run_on_main(app, [label = std::string(label),
+                           script = gtk::delivery_script(event, payload, sender)](App& a) {
         if (auto* record = gtk::find_window(a, label)) gtk::run_page_script(*record, script);
     });
 }
 
-void emit_to_all(App& app, std::string_view event, const Json& payload) {
-    gtk::run_on_main(app, [script = gtk::delivery_script(event, payload)](App& a) {
+void emit_to_all(App& app, std::string_view event, const Json& payload, std::string_view sender) {
+    gtk::run_on_main(app, [script = gtk::delivery_script(event, payload, sender)](App& a) {
         for (auto& [label, record] : a.windows) gtk::run_page_script(*record, script);
     });
 }

@@ -37,6 +37,13 @@ FakeWindow* fake_of(State& s, const SimWindow& w) {
     return it == s.fakes.end() ? nullptr : &it->second;
 }
 
+// An event as recorded: "name payload", and " from label" when a page sent it.
+std::string event_detail(std::string_view event, const Json& payload, std::string_view sender) {
+    std::string detail = std::string(event) + " " + payload.dump();
+    if (!sender.empty()) detail += " from " + std::string(sender);
+    return detail;
+}
+
 OpKind refused(OpKind delivery) { return delivery == OpKind::Eval ? OpKind::EvalRefused : OpKind::EmitRefused; }
 
 // A script or an event reaches a loaded page of our origin; a loaded foreign
@@ -177,7 +184,7 @@ std::shared_ptr<PageCall> page_post(const std::string& label, std::string text,
     // Page messages arrive on the main thread, as on the desktop.
     on_main_thread_do([s, call, message = std::move(message)]() mutable {
         platform::route_page_message(
-            s->app, platform::PageCallRoute{s->builder.command_handler, s->context.granted_labels},
+            s->app, platform::PageCallRoute{s->builder.command_handler, s->context.grants},
             std::move(message), [call](const std::string& envelope) {
                 ++call->answers;
                 AnswerJson answer = AnswerJson::parse(envelope);
@@ -486,8 +493,9 @@ void window_load_page(const Window& w, std::string_view page) {
     });
 }
 
-void emit_to_window(App&, std::string_view label, std::string_view event, const Json& payload) {
-    std::string detail = std::string(event) + " " + payload.dump();
+void emit_to_window(App&, std::string_view label, std::string_view event, const Json& payload,
+                    std::string_view sender) {
+    std::string detail = sim::event_detail(event, payload, sender);
     sim::on_main_thread_do([label = std::string(label), detail] {
         auto s = state();
         std::lock_guard<std::mutex> g(s->m);
@@ -496,8 +504,8 @@ void emit_to_window(App&, std::string_view label, std::string_view event, const 
     });
 }
 
-void emit_to_all(App&, std::string_view event, const Json& payload) {
-    std::string detail = std::string(event) + " " + payload.dump();
+void emit_to_all(App&, std::string_view event, const Json& payload, std::string_view sender) {
+    std::string detail = sim::event_detail(event, payload, sender);
     sim::on_main_thread_do([detail] { sim::record(sim::OpKind::EmitAll, "*", detail); });
 }
 

@@ -21,7 +21,7 @@ using platform::AnswerJson;
 using platform::Json;
 
 // One recorded operation: its kind, the window label or native title it concerned,
-// and its detail (script, event name, payload text, coordinates). Scripts and
+// and its detail (script, event name, payload text and sender, coordinates). Scripts and
 // events sent while a window's page loads are recorded when they reach it, once
 // the load has finished.
 struct Op {

@@ -53,11 +53,10 @@ TEST_F(LayoutCommands, TheScreenIsThePrimaryDisplayAtLeast800By600WithTheUnfloor
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         sim::set_screen(c.screen, c.dpi);
-        // Through the page's call, so the answer is checked as the page reads it.
-        auto call = sim::page_invoke("main", "vdr_layout_screen");
-        sim::pump();
-        ASSERT_TRUE(call->answered && call->ok) << call->error;
-        EXPECT_EQ(call->value.dump(), c.answer);
+        // No page may call it: the answer as the dispatcher would send it.
+        auto screen = vdr_layout_screen();
+        ASSERT_TRUE(screen) << screen.error();
+        EXPECT_EQ(screen.value().dump(), c.answer);
     }
 }
 

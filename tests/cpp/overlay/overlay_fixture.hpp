@@ -1,7 +1,7 @@
 #pragma once
 // A fresh simulated desktop and fresh overlay state for each test: the flags and
 // records back at their start values through the windows' own resets, the temporary folder empty, a control
-// panel window "main" on the plain application origin.
+// panel window "main" on the plain application origin, and the program's own grant.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "../support/temp_env.hpp"
 #include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "platform/sim/sim.hpp"
 
@@ -28,7 +29,7 @@ protected:
         ctx.main_window.label = "main";
         ctx.main_window.page = "index.html";
         ctx.main_window.title = "Voidreach Divirura";
-        ctx.granted_labels = {"main", "vdr-afk-banner", "vdr-layout-editor", "vdr-ops-hud", "vdr-ops-map"};
+        ctx.grants = shell::build_generated_context().grants;
         sim::start(std::move(b), std::move(ctx));
         ASSERT_TRUE(sim::ready().ok());
         sim::pump();

@@ -15,12 +15,16 @@ namespace {
 using namespace vdr::overlay;
 using vdr::platform::Json;
 
-TEST(OverlayWindows, TheGrantListsExactlyTheControlPanelAndEveryOverlay) {
+// The grant names each window with the page it shows, from which its commands
+// are taken (the front end's tests check the commands against that page).
+TEST(OverlayWindows, TheGrantListsExactlyTheControlPanelAndEveryOverlayWithItsPage) {
     const Json capability = Json::parse(vdr::config::kCapabilityJson);
-    const auto granted = capability.at("windows").get<std::vector<std::string>>();
-    std::set<std::string> want = {"main"};
-    for (const OverlayWindow* w : overlay_windows()) want.insert(std::string(w->label));
-    EXPECT_EQ(std::set<std::string>(granted.begin(), granted.end()), want);
+    std::vector<std::pair<std::string, std::string>> granted;
+    for (const Json& w : capability.at("windows")) granted.emplace_back(w.at("label"), w.at("page"));
+    const Json app = Json::parse(vdr::config::kAppJson);
+    std::set<std::pair<std::string, std::string>> want = {{"main", app.at("windows").at(0).at("url")}};
+    for (const OverlayWindow* w : overlay_windows()) want.emplace(w->label, w->page);
+    EXPECT_EQ(std::set(granted.begin(), granted.end()), want);
     EXPECT_EQ(granted.size(), want.size());
 }
 

@@ -1,5 +1,6 @@
 // The page-call router as the simulated backend runs it: the grant, the layer's
-// own calls, malformed and too deeply nested messages, one answer a call.
+// own calls and the sender it stamps on events, malformed and too deeply nested
+// messages, one answer a call.
 #include "platform/page_calls.hpp"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,9 @@ protected:
         p::AppContext c;
         c.product_name = "Router Probe";
         c.version = "4.5.6";
-        c.granted_labels = {"main", "other"};
+        // "nope" is granted, but no handler knows it.
+        c.grants = {{"main", {"echo", "twice", "drop", "throws", "throwsOther", "answerThenThrow", "worker", "nope"}},
+                    {"other", {"echo"}}};
         c.main_window.label = "main";
         c.main_window.page = "index.html";
         sim::start(std::move(b), std::move(c));
@@ -116,18 +119,44 @@ TEST_F(PageCalls, EachCallIsAnsweredOnceWhateverItsHandlerDoes) {
     EXPECT_EQ(sim::ops_of(OpKind::OpenUrl).size(), 1u);
 }
 
-TEST_F(PageCalls, EventsGoToEveryWindowOrToTheOneNamed) {
+TEST_F(PageCalls, EventsGoToEveryWindowOrToTheOneNamedFromTheCallingWindow) {
     sim::clear_ops();
     EXPECT_TRUE(post(R"({"kind":"emit","event":"ping","payload":{"n":1}})").ok);
     EXPECT_TRUE(post(R"({"kind":"emitTo","label":"other","event":"direct","payload":"to you"})").ok);
     EXPECT_TRUE(post(R"({"kind":"emitTo","label":"nobody","event":"direct","payload":1})").ok);
     EXPECT_TRUE(post(R"({"kind":"emit","event":"bare"})").ok);
+    // The sender is the layer's: a message cannot name one, nor pass as the native side.
+    EXPECT_TRUE(post(R"({"kind":"emit","event":"forged","payload":2,"sender":"main"})", "other").ok);
+    EXPECT_TRUE(post(R"({"kind":"emitTo","label":"main","event":"forged","payload":3,"sender":""})", "other").ok);
     std::vector<std::string> seen;
     for (const auto& op : sim::ops())
         if (op.kind == OpKind::Emit || op.kind == OpKind::EmitAll)
             seen.push_back(sim::op_kind_name(op.kind) + " " + op.target + " " + op.detail);
-    EXPECT_EQ(seen, (std::vector<std::string>{"emit_all * ping {\"n\":1}", "emit other direct \"to you\"",
-                                              "emit_all * bare null"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"emit_all * ping {\"n\":1} from main",
+                                              "emit other direct \"to you\" from main", "emit_all * bare null from main",
+                                              "emit_all * forged 2 from other", "emit main forged 3 from other"}));
+}
+
+TEST_F(PageCalls, AWindowCallsOnlyTheCommandsOfItsGrant) {
+    struct Case {
+        const char* label;
+        const char* command;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"main", "echo", true}, {"main", "worker", true}, {"other", "echo", true},
+        {"other", "worker", false}, {"other", "throws", false}, {"other", "nope", false},
+        {"main", "granted to nobody", false},
+    };
+    for (const auto& c : cases) {
+        auto got = post(R"({"kind":"invoke","cmd":")" + std::string(c.command) + R"("})", c.label);
+        EXPECT_EQ(got.ok, c.allowed) << c.label << " " << c.command << ": " << got.error;
+        if (!c.allowed) {
+            EXPECT_EQ(got.error, "command " + std::string(c.command) + " not allowed for this window");
+        }
+    }
+    // The layer's own calls need no command.
+    EXPECT_TRUE(post(R"({"kind":"app","call":"version"})", "other").ok);
 }
 
 TEST_F(PageCalls, OnlyGrantedWindowsOnTheAppOriginAreServed) {

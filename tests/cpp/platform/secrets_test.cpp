@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         p::AppContext c;
         c.product_name = "Secrets Probe";
-        c.granted_labels = {"main", "vdr-ops-hud"};
+        c.grants = {{"main", {}}, {"vdr-ops-hud", {}}};
         c.main_window.label = "main";
         c.main_window.page = "index.html";
         sim::start({}, std::move(c));

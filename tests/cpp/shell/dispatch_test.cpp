@@ -22,7 +22,11 @@ protected:
     void SetUp() override {
         vdr::platform::AppBuilder b;
         b.command_handler = vdr::shell::invoke_dispatch;
-        sim::start(std::move(b), vdr::shell::build_generated_context());
+        auto context = vdr::shell::build_generated_context();
+        // Every command's decoding from one window: which window may call what is
+        // the grant's own test.
+        for (auto name : vdr::shell::command_names()) context.grants["main"].emplace(name);
+        sim::start(std::move(b), std::move(context));
         ASSERT_TRUE(sim::ready().ok());
         sim::pump();
         vdr::overlay::TrackedCardsJson.write([](std::string& v) { v.clear(); });
@@ -75,9 +79,9 @@ TEST_F(Dispatch, EveryCommandRefusesDeeplyNestedArgumentsBeforeItsBodyRuns) {
 TEST_F(Dispatch, OnlyExactNamesAreHandled) {
     for (std::string name : {"Vdr_mox_get", "vdr_mox_get ", "mox_get", "vdr_mox_gex", "vdr_map_closex",
                              "vdr_abcdefghijk", "vdr_abcdefghijkl", "", "vdr_crafting_tracked_publishx"}) {
-        auto c = call(name, Json::object());
-        EXPECT_FALSE(c.ok);
-        EXPECT_EQ(c.error, "command " + name + " not found");
+        // Straight to the dispatcher: no grant names them, so no page call would get this far.
+        vdr::platform::Invoke invoke{name, Json::object(), "main", {}};
+        EXPECT_FALSE(vdr::shell::invoke_dispatch(sim::app(), invoke)) << name;
     }
 }
 

@@ -1,6 +1,8 @@
 // The start-up step and the run events on the simulated layer.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "../support/temp_env.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/shell/context.hpp"
@@ -55,9 +57,10 @@ TEST(Context, CarriesTheConfiguredIdentityWindowGrantAndIcon) {
     EXPECT_EQ((*w.inner_size)[1], 1020);
     EXPECT_TRUE(w.decorations && w.resizable && w.visible);
     EXPECT_FALSE(w.skip_taskbar || w.always_on_top || w.transparent || w.https_scheme);
-    EXPECT_EQ(ctx.granted_labels,
-              (std::vector<std::string>{"main", "vdr-afk-banner", "vdr-layout-editor", "vdr-ops-crafting",
-                                        "vdr-ops-crafting-tracked", "vdr-ops-hud", "vdr-ops-map", "vdr-mox-toast"}));
+    std::set<std::string> granted;
+    for (const auto& [label, commands] : ctx.grants) granted.insert(label);
+    EXPECT_EQ(granted, (std::set<std::string>{"main", "vdr-afk-banner", "vdr-layout-editor", "vdr-ops-crafting",
+                                              "vdr-ops-crafting-tracked", "vdr-ops-hud", "vdr-ops-map", "vdr-mox-toast"}));
     ASSERT_TRUE(ctx.window_icon);
     EXPECT_EQ(ctx.window_icon->rgba.size(), 4096u);
     EXPECT_EQ(ctx.window_icon->rgba[3], 0);                // transparent corner

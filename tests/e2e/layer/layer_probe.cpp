@@ -246,6 +246,15 @@ vdr::Status setup(p::App& app, const std::string& scenario) {
     return vdr::ok_status();
 }
 
+// The main window may call every command of the probe, and "nope", which no
+// handler knows; every other window may only report.
+p::WindowGrants probe_grants() {
+    p::WindowGrants grants{{"main", {"echo", "fail", "later", "drop", "report", "info", "openSecond", "nope"}}};
+    for (auto label : {"second", "keep", "gone", "under", "over", "opt-a", "opt-b", "opt-c", "droplink", "nodrop", "dpi"})
+        grants[label] = {"report"};
+    return grants;
+}
+
 std::string main_page(const std::string& scenario, const std::string& value) {
     if (scenario == "bridge") return "bridge.html";
     if (scenario == "storage-write") return "storage.html?mode=write&value=" + value;
@@ -273,7 +282,7 @@ int main(int argc, char** argv) {
     context.version = "9.8.7";
     context.identifier = "org.example.layer-probe";
     context.window_icon = test_icon();
-    context.granted_labels = {"main", "second", "keep", "gone", "under", "over", "opt-a", "opt-b", "opt-c", "droplink", "nodrop", "dpi"};
+    context.grants = probe_grants();
     context.main_window = window("main", main_page(scenario, value), "Main Probe");
     if (scenario == "links" || scenario == "drops") {
         context.main_window.inner_size = std::array<double, 2>{400, scenario == "links" ? 400.0 : 300.0};

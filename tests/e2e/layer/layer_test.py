@@ -152,8 +152,9 @@ def case_page_calls_and_events(program):
         p.order("emit * native " + json.dumps(payload))
         p.order("emit main native " + json.dumps({"second": True}))
         p.order("eval main __VDR__.invoke('report', { evaluated: document.title })")
-        assert p.report(data_of("native"))["data"]["native"] == payload
-        assert p.report(data_of("native"))["data"]["native"] == {"second": True}
+        # The native side's own events name no sender.
+        assert p.report(data_of("native"))["data"] == {"native": payload, "sender": None}
+        assert p.report(data_of("native"))["data"] == {"native": {"second": True}, "sender": None}
         assert p.report(data_of("evaluated"))["data"]["evaluated"] == "bridge"
         p.send("exit 0")
         assert p.wait() == 0

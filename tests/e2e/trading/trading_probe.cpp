@@ -38,7 +38,9 @@ void read_orders(p::App* app) {
     }
 }
 
-void add_probe(p::AppBuilder& builder) {
+void add_probe(p::AppBuilder& builder, p::AppContext& context) {
+    // Every window may report; the program's own grant is left as it is.
+    for (auto& [label, commands] : context.grants) commands.insert("probe_report");
     builder.command_handler = [dispatch = builder.command_handler](p::App& app, p::Invoke& call) {
         if (call.command != "probe_report") return dispatch(app, call);
         std::cout << p::Json{{"label", call.label}, {"report", call.args}}.dump() << std::endl;

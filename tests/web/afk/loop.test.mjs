@@ -41,7 +41,7 @@ const toggleTo = (t, on) =>
     el.checked = checked;
     el.dispatchEvent(new Event('change'));
   }, on);
-const hudAction = (t, action) => t.fire('vdr-ops-hud-user-action', { action });
+const hudAction = (t, action) => t.fire('vdr-ops-hud-user-action', { action }, 'vdr-ops-hud');
 const switchState = (t) => t.page.evaluate(() => document.getElementById('togAfk').checked);
 
 test('two ons give one banner publish and one wipe; the next wipe comes 600,000 ms after the start', async () => {

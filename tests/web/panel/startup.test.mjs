@@ -300,7 +300,7 @@ describe('events from other windows', () => {
       const t = await h.open('index.html', { storage: { [PREFS_KEY]: JSON.stringify({ interactive: false, prefsRev: 2 }) } });
       await publishRuns(t, 1);
       const seq = lastSeq(await t.log());
-      await t.fire('vdr-ops-hud-user-action', { action });
+      await t.fire('vdr-ops-hud-user-action', { action }, 'vdr-ops-hud');
       await publishRuns(t, 2);
       const sent = traffic(await t.log(), seq);
       assert.deepEqual(sent.map((e) => e.invoke || e.emit), ['vdr_layout_set', 'vdr_crafting_place_config', 'vdr_overlay_publish', 'vdr_crafting_tracked_publish', 'vdr-refinery']);
@@ -310,12 +310,27 @@ describe('events from other windows', () => {
     });
   }
 
+  test("the HUD's actions sent by any other window change nothing", async () => {
+    const t = await h.open('index.html', { storage: { [PREFS_KEY]: JSON.stringify({ interactive: false, prefsRev: 2 }) } });
+    await publishRuns(t, 1);
+    const seq = lastSeq(await t.log());
+    const before = await t.page.evaluate((k) => localStorage.getItem(k), PREFS_KEY);
+    for (const [action, sender] of [['compact', null], ['expand', 'vdr-layout-editor'], ['afk-on', 'vdr-ops-crafting-tracked'], ['expand', 'main']]) {
+      await t.fire('vdr-ops-hud-user-action', { action }, sender);
+    }
+    await sleep(150);
+    assert.deepEqual(traffic(await t.log(), seq), []);
+    assert.equal(await t.page.evaluate((k) => localStorage.getItem(k), PREFS_KEY), before);
+    assert.equal(await t.page.isChecked('#togAfk'), false);
+    await t.close();
+  });
+
   test('an unknown action changes nothing', async () => {
     const t = await h.open('index.html');
     await publishRuns(t, 1);
     const seq = lastSeq(await t.log());
-    await t.fire('vdr-ops-hud-user-action', { action: 'dance' });
-    await t.fire('vdr-ops-hud-user-action', undefined);
+    await t.fire('vdr-ops-hud-user-action', { action: 'dance' }, 'vdr-ops-hud');
+    await t.fire('vdr-ops-hud-user-action', undefined, 'vdr-ops-hud');
     await sleep(150);
     assert.deepEqual(traffic(await t.log(), seq), []);
     await t.close();

@@ -25,7 +25,7 @@
  *         'https://host.example/path': { status: 200, json: { ok: true } },
  *         'https://slow.example/x': { hang: true },     // never answers
  *       },
- *       label: 'main',                   // this window's label (for emitTo delivery)
+ *       label: 'main',                   // this window's label (for emitTo delivery; the sender of its events)
  *       userAgent: '...',                // optional
  *       initScript: 'window.__vdrOpsHudLast = {...}',  // runs after the API, before the page
  *       failListen: { 'vdr-update-failed': 'boom' },   // listen() rejects for these names
@@ -35,6 +35,7 @@
  *     await t.waitForInvoke('vdr_overlay_publish');
  *     const log = await t.log();        // [{seq, at (page clock), kind: 'invoke'|'emit'|'emitTo'|'listen'|'app'|'openUrl', ...}]
  *     await t.fire('vdr-ops-hud-interactive', { interactive: false });  // waits for a listener
+ *     await t.fire('vdr-ops-hud-user-action', { action: 'expand' }, 'vdr-ops-hud');  // sent by that window
  *     await t.page.clock.runFor(3500);  // t.page is the Playwright page
  *     t.outsideRequests                 // [{method, url}] of every non-local request
  *     t.console, t.errors               // console lines {type, text} and uncaught page errors
@@ -259,9 +260,11 @@ export async function startHarness() {
         await until(() => page.evaluate((k) => window.__vdrHarness.heldCount(k) > 0, key), `a held ${cmd}`);
         return page.evaluate(([k, s]) => window.__vdrHarness.settle(k, s === undefined ? null : s), [key, plan]);
       },
-      async fire(name, payload) {
+      // The sender is the label of the window that emitted the event; none (null) for
+      // the native side's own events.
+      async fire(name, payload, sender = null) {
         await until(() => page.evaluate((n) => window.__vdrHarness.listenerCount(n) > 0, name), `a listener of ${name}`);
-        return page.evaluate(([n, p]) => window.__vdrHarness.fire(n, p), [name, payload]);
+        return page.evaluate(([n, p, s]) => window.__vdrHarness.fire(n, p, s), [name, payload, sender]);
       },
       route(url, plan) {
         routes.set(url, plan);

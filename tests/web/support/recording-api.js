@@ -40,10 +40,12 @@
     return Object.prototype.hasOwnProperty.call(plan.cases, value) ? plan.cases[value] : plan.otherwise;
   }
 
-  function deliver(name, payload) {
+  // `sender` as the native layer names it: the emitting window's label, null for the
+  // native side's own events.
+  function deliver(name, payload, sender) {
     const handlers = listeners.get(name);
     if (!handlers) return 0;
-    const evt = { event: name, payload: clone(payload) };
+    const evt = { event: name, payload: clone(payload), sender: sender === undefined ? null : sender };
     for (const handler of [...handlers.values()]) {
       try {
         handler(evt);
@@ -76,14 +78,14 @@
       emit(name, payload) {
         record({ kind: 'emit', name, payload: clone(payload) });
         return later(() => {
-          deliver(name, payload);
+          deliver(name, payload, label);
           return null;
         });
       },
       emitTo(target, name, payload) {
         record({ kind: 'emitTo', label: target, name, payload: clone(payload) });
         return later(() => {
-          if (target === label) deliver(name, payload);
+          if (target === label) deliver(name, payload, label);
           return null;
         });
       },
@@ -142,8 +144,8 @@
       const set = listeners.get(name);
       return set ? set.size : 0;
     },
-    fire(name, payload) {
-      return deliver(name, payload);
+    fire(name, payload, sender) {
+      return deliver(name, payload, sender);
     },
     secrets() {
       return Object.fromEntries(secrets);

@@ -78,8 +78,23 @@ test('a refused key reads as "invalid-key" and the status line says so', async (
   await t.close();
 });
 
-const reply = (t, message, hash = 'h1') => t.fire('vdr-ops-hud-user-action', { action: 'mox-reply', hash, message, id: 0 });
+const reply = (t, message, hash = 'h1', sender = 'vdr-ops-hud') =>
+  t.fire('vdr-ops-hud-user-action', { action: 'mox-reply', hash, message, id: 0 }, sender);
 const replyResults = (log) => log.filter((e) => e.kind === 'emitTo' && e.payload && e.payload.moxReply).map((e) => e.payload.moxReply);
+
+test("a reply is posted only when the layer names the HUD's window as its sender", async () => {
+  const t = await openPanel(h, { record: seededWith(), answers: { vdr_mox_get: service({ deals: [deal('h1')], chats: CHAT }) } });
+  await firstPoll(t);
+  // The native side (null), the panel itself, other overlays, names that only look alike.
+  for (const sender of [null, 'main', 'vdr-ops-crafting', 'vdr-mox-toast', 'vdr-ops-hud ', 'VDR-OPS-HUD']) {
+    await reply(t, `forged by ${sender}`, 'h1', sender);
+  }
+  await reply(t, 'from the HUD');
+  await t.waitForInvoke('vdr_mox_post');
+  await run(t, 100);
+  assert.deepEqual((await t.invokes('vdr_mox_post')).map((e) => e.args.message), ['from the HUD']);
+  await t.close();
+});
 
 test('a closed deal refuses a reply with "That deal is closed."', async () => {
   const answers = { vdr_mox_get: service({ deals: [deal('h1')], chats: CHAT }), vdr_mox_post: { status: 'negotiation_closed' } };
@@ -118,7 +133,7 @@ test('cleared notes never come back; a new one does', async () => {
   const notes = [note(1, 'one'), note(2, 'two')];
   const t = await openPanel(h, { record: seededWith({ seenNoteIds: [1, 2] }), answers: { vdr_mox_get: service({ notes }) } });
   await firstPoll(t);
-  await t.fire('vdr-ops-hud-user-action', { action: 'mox-clear' });
+  await t.fire('vdr-ops-hud-user-action', { action: 'mox-clear' }, 'vdr-ops-hud');
   const cleared = await hudView(t, 1, (v) => v.status === 'ok' && v.notifications.length === 0);
   assert.equal(cleared.unread, 0);
   await t.answer('vdr_mox_get', service({ notes: [note(3, 'three', T), ...notes] }));
@@ -224,7 +239,7 @@ test('polls asked for while one runs make one poll, right after it', async () =>
   await t.waitFor((log) => notesReads(log).length === 1, 'the first notes read');
   await run(t, 20000);
   await run(t, 20000);
-  await t.fire('vdr-ops-hud-user-action', { action: 'mox-reply', hash: 'h1', message: 'hello', id: 0 });
+  await reply(t, 'hello');
   await t.waitForInvoke('vdr_mox_post');
   await run(t, 100);
   assert.equal(notesReads(await t.log()).length, 1, 'nothing overlaps the poll in flight');

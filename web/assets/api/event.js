@@ -1,4 +1,6 @@
-// Events between windows. Handlers receive `{ event, payload }`.
+// Events between windows. Handlers receive `{ event, payload, sender }`: the sender is
+// the label of the window whose page emitted the event, as the native layer saw it
+// (null for the native side's own events).
 import { callPageApi } from './core.js';
 
 // Resolves with a function that removes the listener.

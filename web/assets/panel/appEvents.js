@@ -11,6 +11,11 @@ import { onUpdateFailed } from './updateCheck.js';
 
 const MOX_ACTIONS = ['mox-viewed', 'mox-thread-viewed', 'mox-clear', 'mox-reply'];
 
+// The HUD's actions post replies with the user's key and change the stored settings:
+// they count only when the native layer says the HUD's own window sent them, since
+// any page can emit an event of any name.
+const HUD_WINDOW = 'vdr-ops-hud';
+
 // The HUD's Lite and Expand buttons change the stored start settings too; the mini map
 // keeps its current picture, so it is not published again.
 function onHudUserAction(payload) {
@@ -35,7 +40,9 @@ function onHudInteractive(payload) {
 
 export async function listenAppEvents() {
   try {
-    await listen('vdr-ops-hud-user-action', (e) => onHudUserAction(e.payload));
+    await listen('vdr-ops-hud-user-action', (e) => {
+      if (e.sender === HUD_WINDOW) onHudUserAction(e.payload);
+    });
     await listen('vdr-afk-force-off', (e) => onAfkForceOff(e.payload));
     await listen('vdr-ops-hud-interactive', (e) => onHudInteractive(e.payload));
     await listen('vdr-layout-commit', (e) => onLayoutCommit(e));
