@@ -22,3 +22,21 @@ function(vdr_link_with_backend target)
   target_link_libraries(${target} PRIVATE
     "$<LINK_GROUP:RESCAN,vdr_shell,vdr_overlay,vdr_net,vdr_keys,vdr_debug_log,vdr_platform_common,${ARGN}>")
 endfunction()
+
+# Tests of the real program under Xvfb (tests/e2e), labelled e2e, one a case:
+# PREFIX_<case> runs COMMAND, with <case> in it standing for the case, under the
+# desktop harness's default window manager; the cases also in XFWM4_CASES run
+# once more under xfwm4, as PREFIX_<case>_xfwm4.
+function(vdr_add_desktop_tests prefix)
+  cmake_parse_arguments(T "" "TIMEOUT" "CASES;XFWM4_CASES;COMMAND" ${ARGN})
+  foreach(case IN LISTS T_CASES)
+    list(TRANSFORM T_COMMAND REPLACE "<case>" "${case}" OUTPUT_VARIABLE argv)
+    add_test(NAME ${prefix}_${case} COMMAND ${argv})
+    set_tests_properties(${prefix}_${case} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS e2e)
+    if(case IN_LIST T_XFWM4_CASES)
+      add_test(NAME ${prefix}_${case}_xfwm4 COMMAND ${argv})
+      set_tests_properties(${prefix}_${case}_xfwm4 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS e2e
+                           ENVIRONMENT VDR_E2E_WINDOW_MANAGER=xfwm4)
+    endif()
+  endforeach()
+endfunction()

@@ -323,8 +323,16 @@ void window_load_page(const Window& w, std::string_view page) {
     });
 }
 
+// Only a minimised window is given back. The toolkit's deiconify of a mapped
+// window shows it again, and that raises it: a raise request from a client is
+// an activation request to some window managers (xfwm4 focuses the window unless
+// its focus-stealing prevention is on), so an overlay put back on screen would
+// take the keyboard.
 void window_unminimize(const Window& w) {
-    window_op(w, [](gtk::WindowRecord& r) { gtk_window_deiconify(r.window); });
+    window_op(w, [](gtk::WindowRecord& r) {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(r.window));
+        if (native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED)) gtk_window_deiconify(r.window);
+    });
 }
 
 void window_minimize(const Window& w) {

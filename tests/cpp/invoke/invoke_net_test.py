@@ -72,7 +72,7 @@ DEPTH_CASES = [
     (GET, nested(512), 0, {"ok": True, "value": json.loads(nested(512))}),
 ]
 
-with Desktop(window_manager=False, tray=False) as d:
+with Desktop(window_manager=None, tray=False) as d:
     for argv, body, code, expected in DEPTH_CASES:
         with scripted_server([json_reply(body)]) as (config, _, seen):
             got_code, line, _ = invoke(d, config, argv)

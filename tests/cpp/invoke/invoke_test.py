@@ -19,7 +19,7 @@ CASES = [
     (["vdr_mox_get", '{"path":"/elsewhere/","secretKey":"0123456789abcdef"}'], 1, {"ok": False, "error": "bad_path"}),
 ]
 
-with Desktop(window_manager=False, tray=False) as d:
+with Desktop(window_manager=None, tray=False) as d:
     for argv, code, expected in CASES:
         out = subprocess.run([sys.argv[1]] + argv, env=d.env, capture_output=True, text=True, timeout=60)
         assert out.returncode == code, (argv, out.returncode, out.stdout, out.stderr)

@@ -2,6 +2,8 @@
 // writes what it receives, one line each, to a log:
 //   ready <window id>
 //   key <down|up> <keysym> <server time in ms>
+//   focus <in|out>  (the keyboard focus coming or going, grabs and the pointer's
+//                    own focus aside)
 // Options: --title T (the window's title), --log FILE, --refuse-focus (its hints
 // refuse the input focus and it does not take focus on request), --latin1-title
 // (the title only in the legacy WM_NAME, encoded as ISO 8859-1, as older clients
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
     XSetWMHints(d, w, &hints);
     Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &delete_window, 1);
-    XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XMapWindow(d, w);
 
     for (;;) {
@@ -94,6 +96,11 @@ int main(int argc, char** argv) {
             std::fprintf(log, "key %s %s %lu\n", e.type == KeyPress ? "down" : "up", name ? name : "?", e.xkey.time);
             break;
         }
+        case FocusIn:
+        case FocusOut:
+            if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyPointer)
+                std::fprintf(log, "focus %s\n", e.type == FocusIn ? "in" : "out");
+            break;
         default:
             break;
         }

@@ -219,7 +219,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vdr-keys-") as work:
         for scenario, xvfb_args in runs:
             print(f"{scenario.__name__} ({setup})", flush=True)
-            desk = Desktop(work, opts.openbox, xvfb_args)
+            desk = Desktop(work, "openbox" if opts.openbox else None, xvfb_args)
             before = len(checks.failures)
             try:
                 scenario(desk, checks)

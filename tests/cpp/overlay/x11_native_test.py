@@ -149,7 +149,7 @@ def main():
     driver = sys.argv[1]
     wm = "--openbox" in sys.argv[2:]
     checks = Checks()
-    with Desktop(window_manager=wm, tray=False) as d:
+    with Desktop(window_manager="openbox" if wm else None, tray=False) as d:
         drv = Driver(d, driver)
         screen_and_dpi(d, drv, checks)
         hud = own_windows(d, drv, checks, wm)

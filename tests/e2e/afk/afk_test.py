@@ -92,11 +92,6 @@ class Panel:
         self.d.run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"], check=True)
 
 
-def active_window(d):
-    out = d.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]).split()
-    return int(out[-1], 16) if out and out[-1].startswith("0x") else None
-
-
 def runs(flags):
     """The runs of true flags, as (first, last) indices."""
     found, i = [], 0
@@ -172,7 +167,7 @@ class Session:
     def watch(self, check):
         """The check, noting the active window first; for wait_for."""
         def watched():
-            self.seen_active.add(active_window(self.d))
+            self.seen_active.add(self.d.active_window())
             return check()
         return watched
 
@@ -225,7 +220,7 @@ def case_the_switch_shows_the_band_and_wipes_once(program, driver, probe, artifa
         s.expect_overlay(wid, driver)
         # The wipe brings the game forward and types into it.
         s.expect_wipes(1)
-        assert active_window(d) == s.game.window()
+        assert d.active_window() == s.game.window()
 
         # The message is drawn whole in the band: every letter, clear of its edges,
         # and the band's two gold borders inside the window.

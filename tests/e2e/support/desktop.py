@@ -43,8 +43,24 @@ def _serves(pid, display):
     return False
 
 
+# The window managers a desktop can run; the desktop tests run under the one the
+# environment names (the first by default), a test's own choice aside.
+WINDOW_MANAGERS = ("openbox", "xfwm4")
+DEFAULT_WINDOW_MANAGER = os.environ.get("VDR_E2E_WINDOW_MANAGER", WINDOW_MANAGERS[0])
+
+
+def first_window(xprop_line):
+    """The first window id of an xprop answer (`NAME(WINDOW): window id # 0x..`), or
+    None when it names none or the null window."""
+    ids = xprop_line.split("#", 1)[1].replace(",", " ").split() if "#" in xprop_line else []
+    return int(ids[0], 16) or None if ids and ids[0].startswith("0x") else None
+
+
 class Desktop:
-    def __init__(self, window_manager=True, tray=True, home=None, xvfb_args=(), bus_services=True):
+    def __init__(self, window_manager=DEFAULT_WINDOW_MANAGER, tray=True, home=None, xvfb_args=(),
+                 bus_services=True):
+        # One of WINDOW_MANAGERS, or None for a bare X server.
+        assert window_manager in WINDOW_MANAGERS + (None,), window_manager
         self.window_manager = window_manager
         # False: a session bus that starts no services on demand, as on a desktop
         # without them installed (the Secret Service would otherwise be started).
@@ -77,12 +93,17 @@ class Desktop:
         self.procs.append(bus)
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         self.env = env
-        if self.window_manager:
+        if self.window_manager == "openbox":
             # Openbox claims the screen before it handles map requests; its startup
             # command runs once it does.
             started = os.path.join(self.root, "openbox-started")
             self.spawn(["openbox", "--sm-disable", "--startup", "touch " + started])
             self.wait_for(lambda: os.path.exists(started), what="openbox to start")
+        elif self.window_manager == "xfwm4":
+            # Xfwm4 names itself on the root window once it manages the screen.
+            self.spawn(["xfwm4", "--compositor=off", "--sm-client-disable"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+            self.wait_for(lambda: self.window_manager_name() == "Xfwm4", what="xfwm4 to start")
         self.tray_state = os.path.join(self.root, "tray.json")
         if self.tray:
             self.start_tray_host()
@@ -95,6 +116,19 @@ class Desktop:
         with open(path, "w") as f:
             f.write(SESSION_BUS_WITHOUT_SERVICES)
         return "--config-file=" + path
+
+    def window_manager_name(self):
+        """The name the running window manager gives itself (EWMH), or None."""
+        check = first_window(self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+        if check is None:
+            return None
+        name = self.run(["xprop", "-id", hex(check), "-notype", "_NET_WM_NAME"]).split(" = ", 1)
+        return name[1].strip().strip('"') if len(name) == 2 else None
+
+    def active_window(self):
+        """The window manager's active window, or None. Some managers write more
+        than the one window EWMH asks for: the first is the active one."""
+        return first_window(self.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]))
 
     def start_tray_host(self):
         """Starts the notification-area host (also after the program) and waits
