@@ -13,6 +13,31 @@ struct PageDialog {
     GtkWidget* entry = nullptr;  // a prompt's text field
 };
 
+// The control panel's own colours: black faces, light text, gold edges. The
+// toolkit's default theme would draw a light box over the dark windows.
+constexpr const char* kDialogStyle = R"css(
+.vdr-page-dialog, .vdr-page-dialog box { background-color: #0c0c0c; color: #f5efdf; }
+.vdr-page-dialog label { color: #f5efdf; }
+.vdr-page-dialog entry { background-color: #000000; color: #f5efdf; border: 1px solid rgba(212, 175, 55, 0.35);
+  box-shadow: none; }
+.vdr-page-dialog entry selection { background-color: #d4af37; color: #000000; }
+.vdr-page-dialog button { background-image: none; background-color: #241c0a; color: #f5efdf;
+  border: 1px solid rgba(212, 175, 55, 0.35); box-shadow: none; text-shadow: none; }
+.vdr-page-dialog button:hover, .vdr-page-dialog button:focus { border-color: #d4af37; color: #f0d78c; }
+)css";
+
+void style_dialog(GtkWidget* dialog) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* p = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(p, kDialogStyle, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return p;
+    }();
+    (void)provider;
+    gtk_style_context_add_class(gtk_widget_get_style_context(dialog), "vdr-page-dialog");
+}
+
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* page_dialog = static_cast<PageDialog*>(data);
     const bool accepted = response == GTK_RESPONSE_OK;
@@ -54,6 +79,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer 
                                                webkit_script_dialog_get_message(request));
     gtk_window_set_title(GTK_WINDOW(dialog), record->app->context.product_name.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    style_dialog(dialog);
     if (type != WEBKIT_SCRIPT_DIALOG_ALERT) gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);

@@ -140,9 +140,21 @@ def case_stored_prefs_survive_a_start_on_a_full_disk(program, artifacts):
         assert stored_prefs(home) == saved, stored_value(home, PREFS_KEY)
 
 
-def save_layout_as(d, program, name):
+def assert_drawn_dark(d, wid, picture):
+    """The prompt wears the panel's dark face, not the toolkit's light one: most of
+    the window inside its frame is near black."""
+    g = d.geometry(wid)
+    x, y = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+    w, h = int(g["Width"]), int(g["Height"])
+    shot = Picture(d.screen_shot(picture, x, y, w, h))
+    dark = sum(1 for py in range(h) for px in range(w) if max(shot.at(px, py)) < 40)
+    assert dark > 0.6 * w * h, f"{dark} of {w * h} pixels are dark"
+
+
+def save_layout_as(d, program, name, picture=None):
     """Saves the layout under a new name through the control panel's Save as, the
-    name typed into the prompt; the program is left running."""
+    name typed into the prompt (which takes the keyboard by itself, as the user
+    asked for it); the program is left running."""
     p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=accessible_env(d.env))
     (panel,) = d.wait_for(lambda: d.windows(TITLE), what="the control panel window")
     g = d.geometry(panel)
@@ -152,7 +164,9 @@ def save_layout_as(d, program, name):
     click(d, corner, button)
     (dialog,) = d.wait_for(lambda: [w for w in d.windows(TITLE) if w != panel], what="the layout name prompt")
     assert hex(int(panel)) in d.run(["xprop", "-id", dialog, "WM_TRANSIENT_FOR"])
-    d.run(["xdotool", "windowactivate", "--sync", dialog], check=True)
+    d.wait_for(lambda: d.run(["xdotool", "getwindowfocus"]).strip() == dialog, what="the prompt to take the keyboard")
+    if picture:
+        assert_drawn_dark(d, dialog, picture)
     d.run(["xdotool", "key", "ctrl+a"], check=True)
     d.run(["xdotool", "type", "--delay", "20", name], check=True)
     d.run(["xdotool", "key", "Return"], check=True)
@@ -165,7 +179,7 @@ def case_save_as_asks_in_the_programs_own_dialog(program, artifacts):
     """The layout name is asked in a dialog titled with the program's name, over
     the control panel, and the page takes the name typed into it."""
     with Desktop() as d:
-        d.quit_by_tray(save_layout_as(d, program, "Night run"))
+        d.quit_by_tray(save_layout_as(d, program, "Night run", os.path.join(artifacts, "e2e_panel_layout_name_prompt.png")))
 
 
 def case_a_layout_saved_in_a_session_survives_a_start_on_a_full_disk(program, artifacts):
