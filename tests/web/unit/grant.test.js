@@ -2,34 +2,13 @@
 // the page's own scripts and every module they import, statically or dynamically,
 // and must be exactly the commands the capability grants that window.
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join, relative } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, relative } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import * as commands from '../../../web/assets/api/commands.js';
+import { pageModules, webDir as web } from '../support/pageModules.js';
 
-const web = fileURLToPath(new URL('../../../web/', import.meta.url));
 const commandsFile = join(web, 'assets/api/commands.js');
 const capability = JSON.parse(readFileSync(new URL('../../../config/capabilities/default.json', import.meta.url), 'utf8'));
-
-// The page's scripts: [file, source] for each, an inline one under the page's name.
-function pageScripts(page) {
-  const html = readFileSync(join(web, page), 'utf8');
-  return [...html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/g)].map(([, attributes, inline]) => {
-    const src = /\bsrc\s*=\s*["']([^"']+)["']/.exec(attributes);
-    if (!src) return [join(web, page), inline];
-    const file = join(web, src[1]);
-    return [file, readFileSync(file, 'utf8')];
-  });
-}
-
-// What one module imports: [specifier, the names it binds or null] a statement.
-function importsOf(source) {
-  const found = [];
-  const statement = /\b(?:import|export)\s*(?:([\w\s{},*$]*?)\s*from\s*)?["']([^"']+)["']/g;
-  for (const [, bindings, specifier] of source.matchAll(statement)) found.push([specifier, bindings ?? null]);
-  for (const [, specifier] of source.matchAll(/\bimport\s*\(\s*["']([^"']+)["']\s*\)/g)) found.push([specifier, null]);
-  return found;
-}
 
 // The names a statement imports by name, as exported ("A as B" imports A).
 function importedNames(bindings) {
@@ -38,37 +17,33 @@ function importedNames(bindings) {
   return list[1].split(',').map((b) => b.trim().split(/\s+as\s+/)[0]).filter(Boolean);
 }
 
-// The commands a page calls, and the files it was read from.
+// The commands a page calls, and the files it was read from. The command list itself
+// names every command: only the names imported from it count.
 function commandsOfPage(page) {
   const called = new Set();
-  const visited = new Set();
+  const visited = [];
   const problems = [];
-  const visit = (file, source) => {
-    if (visited.has(file)) return;
-    visited.add(file);
+  for (const [file, { source, imports }] of pageModules(page)) {
+    if (file === commandsFile) continue;
     const where = relative(web, file);
+    visited.push(where);
     for (const [, name] of source.matchAll(/["'`](vdr_[a-z_]+)["'`]/g)) called.add(name);
-    for (const [specifier, bindings] of importsOf(source)) {
-      if (!specifier.startsWith('.')) {
+    for (const { specifier, bindings, target } of imports) {
+      if (!target) {
         problems.push(`${where}: import of ${specifier}, which is not followed`);
-        continue;
-      }
-      const target = join(dirname(file), specifier);
-      if (target === commandsFile) {
+      } else if (target === commandsFile) {
         const names = importedNames(bindings);
         if (!names) problems.push(`${where}: commands imported otherwise than by name`);
         for (const name of names ?? []) {
           if (commands[name] === undefined) problems.push(`${where}: ${name} is not a command`);
           else called.add(commands[name]);
         }
-      } else if (target.endsWith('.js')) {
-        if (!existsSync(target)) problems.push(`${where}: ${specifier} does not exist`);
-        else visit(target, readFileSync(target, 'utf8'));
+      } else if (target.endsWith('.js') && !existsSync(target)) {
+        problems.push(`${where}: ${specifier} does not exist`);
       }
     }
-  };
-  for (const [file, source] of pageScripts(page)) visit(file, source);
-  return { called: [...called].sort(), visited: [...visited].map((f) => relative(web, f)), problems };
+  }
+  return { called: [...called].sort(), visited, problems };
 }
 
 describe("each window's commands are the ones its page calls", () => {

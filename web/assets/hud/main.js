@@ -4,13 +4,14 @@
 import { toggleAfk } from './afk.js';
 import { startCraftingTab } from './crafting.js';
 import { $ } from './display.js';
+import { expandLite, goLite, onlyUnlocked, selectTab, setCompact, setInteractive, tabButtons, toggleLock } from './frame.js';
 import { applyHangarCfg, loadCachedHangarCfg, makeLamps, paintHangar, syncGlobalHangar, SYNC_EVERY_MS } from './hangar.js';
 import { loadMaps } from './maps.js';
 import { bindMoxView } from './moxView.js';
 import { bindMoxReply } from './moxReply.js';
 import { listenHud, markHudReady } from './native.js';
 import { clearRuinSync, loadRuinState, markRuinOpened, paintRuin } from './ruin.js';
-import { applyOpsHud, expandLite, goLite, onlyUnlocked, selectTab, setCompact, setInteractive, tabButtons, toggleLock } from './shell.js';
+import { applyOpsHud } from './status.js';
 import { bindToolClicks, buildToolsDom, loadTools, paintTools, tickTools } from './tools.js';
 import { paintUtcClocks } from './utcClock.js';
 import { addPainters, paintVisible } from './view.js';
@@ -48,9 +49,11 @@ bind('btnLock', toggleLock);
 bind('btnAfk', toggleAfk);
 bind('btnLite', goLite);
 bind('btnExpandLite', expandLite);
+// The tabs first: a click on the trading tab switches to it before the trading view
+// hears of it.
+for (const b of tabButtons()) b.addEventListener('click', () => selectTab(b));
 bindMoxView();
 bindMoxReply();
-for (const b of tabButtons()) b.addEventListener('click', () => selectTab(b));
 
 window.__vdrApplyOpsHud = applyOpsHud;
 
@@ -84,4 +87,7 @@ listenHud('vdr-ops-hud', (event) => {
   applyOpsHud(payload);
 });
 
+// The stored status once more, although it was applied above: the ready report above
+// says true whatever the status said, and the last report is the one the native side
+// keeps. Applied again, a status that switched the HUD off reports it not ready.
 if (window.__vdrOpsHudLast) applyOpsHud(window.__vdrOpsHudLast);

@@ -6,7 +6,7 @@ import { MAP_OPEN } from '../api/commands.js';
 import { releaseDecodedPicture } from '../shared/pictures.js';
 import { $, setTextIfChanged } from './display.js';
 import { ignore, invokeHud } from './native.js';
-import { isInteractive } from './shell.js';
+import { isInteractive } from './frame.js';
 
 const textOr = (value, fallback) => (value === undefined || value === null || value === '' ? fallback : String(value));
 

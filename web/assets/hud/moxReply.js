@@ -7,8 +7,8 @@ import { OVERLAY_SET_TEXT_INPUT } from '../api/commands.js';
 import { MAX_REPLY_BYTES, moxReplyFailText, utf8Length } from '../trading/text.js';
 import { $, setHidden, setTextIfChanged } from './display.js';
 import { emitUserAction, ignore, invokeHud } from './native.js';
-import { isInteractive } from './shell.js';
-import { findMoxThread, redrawMoxChat } from './moxView.js';
+import { isInteractive, onRelease } from './frame.js';
+import { addMoxMessage, findMoxThread } from './moxState.js';
 
 export const FOCUS_RETRIES_MS = [50, 220];
 // Longer than the longest post (six attempts of 8 s), so the box does not call a send
@@ -107,9 +107,10 @@ export function closeMoxReply() {
   status('');
 }
 
-// A status that locks the HUD or turns it to the Lite form closes an open box.
-export function releaseMoxReply() {
-  if (isMoxReplyOpen()) closeMoxReply();
+// A status that locks the HUD or turns it to the Lite form closes an open box; Lock
+// and Lite (handBack) close it even when shut, which gives the game the keyboard.
+export function releaseMoxReply(handBack) {
+  if (handBack || isMoxReplyOpen()) closeMoxReply();
 }
 
 export function submitMoxReply() {
@@ -143,8 +144,7 @@ export function appendLocalMoxReply(hash, text) {
   const now = Date.now();
   const last = thread.messages[thread.messages.length - 1];
   if (last && last.text === text && now - last.at < ECHO_WINDOW_MS) return;
-  thread.messages.push({ id: now, at: now, from: 'You', text, outgoing: true });
-  redrawMoxChat(thread.hash);
+  addMoxMessage(thread, { id: now, at: now, from: 'You', text, outgoing: true });
 }
 
 // `moxReply` {ok, reason} of a status. A late success after the watchdog still
@@ -172,6 +172,7 @@ export function applyMoxReply(result) {
 }
 
 export function bindMoxReply() {
+  onRelease(releaseMoxReply);
   $('moxReplySend')?.addEventListener('click', submitMoxReply);
   $('moxReplyCancel')?.addEventListener('click', closeMoxReply);
   $('moxReplyText')?.addEventListener('keydown', (event) => {

@@ -3,14 +3,13 @@
 // what the user does. Every text from the service is set as text, never as markup.
 import { $, setClassFlag, setHidden, setTextIfChanged } from './display.js';
 import { emitUserAction } from './native.js';
-import { expandLite, isInteractive, setMoxTabShown, tabButtons } from './shell.js';
+import { expandLite, frameElement, isInteractive, setMoxTabShown, tabButtons } from './frame.js';
 import { closeMoxReply, openMoxReply } from './moxReply.js';
+import { findMoxThread, moxState, onMoxChatChange, takeMoxSnapshot } from './moxState.js';
 
 export const PREVIEW_MAX = 72;
-const MAX_LIST = 64;
 
 let moxEnabled = false;
-let moxState = { enabled: false, status: 'off', unread: 0, notifications: [], activeDeals: [], threads: [] };
 let moxOpenHash = '';
 
 const NEED_KEY_TEXTS = {
@@ -19,38 +18,6 @@ const NEED_KEY_TEXTS = {
 };
 const OFF_TEXT = 'Turn on MOX alerts in the control panel and save your key.';
 const ERROR_TEXT = 'Could not load MOX alerts. Try again in a moment.';
-
-const str = (v) => (typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
-const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-const objects = (v) => (Array.isArray(v) ? v.slice(0, MAX_LIST).filter((e) => e && typeof e === 'object') : []);
-
-function readMessage(m) {
-  return { id: num(m.id), from: str(m.from), text: str(m.text), at: num(m.at), outgoing: m.outgoing === true };
-}
-
-function readThread(t) {
-  return {
-    hash: str(t.hash),
-    id: num(t.id),
-    title: str(t.title),
-    otherParty: str(t.otherParty),
-    closed: t.closed === true,
-    messages: objects(t.messages).map(readMessage),
-    unread: num(t.unread),
-  };
-}
-
-// The snapshot comes from another window: only the fields and types drawn here pass.
-function readSnapshot(s) {
-  return {
-    enabled: s.enabled === true,
-    status: str(s.status),
-    unread: num(s.unread),
-    notifications: objects(s.notifications).map((n) => ({ id: num(n.id), message: str(n.message), at: num(n.at) })),
-    activeDeals: objects(s.activeDeals).map((d) => ({ hash: str(d.hash), title: str(d.title), otherParty: str(d.otherParty), price: str(d.price) })),
-    threads: objects(s.threads).map(readThread),
-  };
-}
 
 export function moxBadgeText(n) {
   const count = Math.trunc(Number(n)) || 0;
@@ -71,8 +38,6 @@ export function moxPreview(text, max = PREVIEW_MAX) {
   if (!t) return 'No messages yet.';
   return t.length > max ? t.slice(0, max - 1) + '…' : t;
 }
-
-export const findMoxThread = (hash) => moxState.threads.find((t) => t.hash === hash) || null;
 
 export function moxEmpty(el, text) {
   const p = document.createElement('p');
@@ -191,12 +156,12 @@ export function renderMoxMessages() {
 }
 
 // The open chat room shows this chat: drawn again.
-export function redrawMoxChat(hash) {
+function redrawMoxChat(hash) {
   if (moxOpenHash === hash && findMoxThread(hash)) renderMoxChatRoom(findMoxThread(hash));
 }
 
 export function applyMox(snapshot) {
-  if (snapshot && typeof snapshot === 'object') moxState = readSnapshot(snapshot);
+  takeMoxSnapshot(snapshot);
   moxEnabled = moxState.enabled;
   const showBody = moxEnabled && moxState.status === 'ok';
   setHidden($('moxBody'), !showBody);
@@ -217,22 +182,24 @@ export function setMoxSub(name) {
   }
 }
 
-// The tab button itself was clicked (the tab switch is the shell's).
-export function onMoxTabOpened() {
+// The tab is opened, by its button or by a bell (the tab switch is the frame's).
+function onMoxTabOpened() {
   emitUserAction('mox-viewed');
   moxState.unread = 0;
   paintMoxBells();
 }
 
+const moxTabButton = () => tabButtons().find((b) => b.getAttribute('data-tab') === 'mox');
+
 export function openMoxTab(sub = 'alerts') {
-  const button = tabButtons().find((b) => b.getAttribute('data-tab') === 'mox');
+  const button = moxTabButton();
   if (button) button.click();
   setMoxSub(sub);
   onMoxTabOpened();
 }
 
 export function onMoxBellClick() {
-  if ($('shell')?.classList.contains('compact')) expandLite();
+  if (frameElement()?.classList.contains('compact')) expandLite();
   openMoxTab('alerts');
 }
 
@@ -254,6 +221,8 @@ function backToChats() {
 
 export function bindMoxView() {
   const on = (id, handler) => $(id)?.addEventListener('click', handler);
+  moxTabButton()?.addEventListener('click', onMoxTabOpened);
+  onMoxChatChange(redrawMoxChat);
   on('btnMoxBell', onMoxBellClick);
   on('btnMoxBellLite', onMoxBellClick);
   on('btnMoxClear', clearMoxOverlay);

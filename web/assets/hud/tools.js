@@ -11,7 +11,7 @@ import {
   timerStateText,
   toolRemainSec,
 } from './czTimers.js';
-import { isInteractive } from './shell.js';
+import { isInteractive } from './frame.js';
 import { readStore, writeStore } from './store.js';
 import { currentRegions } from './view.js';
 

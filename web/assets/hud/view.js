@@ -8,7 +8,7 @@ const shownBlock = (id) => {
   return !!el && !el.classList.contains('hidden-mod');
 };
 
-// The parts of the page that are displayed: `on` and `compact` are the shell's
+// The parts of the page that are displayed: `on` and `compact` are the frame's
 // classes, `tab` the name of the active tab while its panel shows, `vault` whether
 // the vault-door blocks are switched on.
 export function visibleRegions({ on, compact, tab, vault }) {
@@ -25,11 +25,11 @@ export function visibleRegions({ on, compact, tab, vault }) {
 }
 
 export function currentRegions() {
-  const shell = $('shell');
+  const frame = $('shell');
   const active = document.querySelector('#tabs .tab.active:not(.hidden-mod)');
   return visibleRegions({
-    on: !!shell && shell.classList.contains('on') && !shell.classList.contains('off'),
-    compact: !!shell && shell.classList.contains('compact'),
+    on: !!frame && frame.classList.contains('on') && !frame.classList.contains('off'),
+    compact: !!frame && frame.classList.contains('compact'),
     tab: active ? active.getAttribute('data-tab') : null,
     vault: shownBlock('ruinVaultBlock'),
   });

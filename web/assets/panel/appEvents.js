@@ -2,7 +2,7 @@
 // reports into settings changes.
 import { listen } from '../api/event.js';
 import { onAfkForceOff, setAfk } from './afk.js';
-import { onLayoutCancel, onLayoutCommit } from './layoutPanel.js';
+import { onLayoutCancel, onLayoutCommit, renderLayoutProfiles } from './layoutPanel.js';
 import { handleMoxHudAction } from './mox.js';
 import { savePrefs } from './prefs.js';
 import { fillPrefsForm } from './prefsForm.js';
@@ -16,6 +16,12 @@ const MOX_ACTIONS = ['mox-viewed', 'mox-thread-viewed', 'mox-clear', 'mox-reply'
 // any page can emit an event of any name.
 const HUD_WINDOW = 'vdr-ops-hud';
 
+// The form and the layout list show the settings as the HUD has just changed them.
+function showSettings(prefs) {
+  fillPrefsForm(prefs);
+  renderLayoutProfiles();
+}
+
 // The HUD's Lite and Expand buttons change the stored start settings too; the mini map
 // keeps its current picture, so it is not published again.
 function onHudUserAction(payload) {
@@ -23,7 +29,7 @@ function onHudUserAction(payload) {
   if (action === 'compact' || action === 'expand') {
     const change = action === 'compact' ? { enabled: true, compact: true } : { enabled: true, compact: false, interactive: true };
     const saved = savePrefs(change);
-    fillPrefsForm(saved);
+    showSettings(saved);
     publishAll(saved, { skipMiniMap: true });
   } else if (action === 'afk-on' || action === 'afk-off') {
     setAfk(action === 'afk-on');
@@ -35,7 +41,7 @@ function onHudUserAction(payload) {
 // The native side has already applied the lock; only the stored setting follows it.
 function onHudInteractive(payload) {
   if (!payload || typeof payload.interactive !== 'boolean') return;
-  fillPrefsForm(savePrefs({ interactive: payload.interactive }));
+  showSettings(savePrefs({ interactive: payload.interactive }));
 }
 
 export async function listenAppEvents() {

@@ -2,7 +2,7 @@
 // every overlay's status and runs the start-up checks.
 import { bindAfkControls, onAfkChange, onWipeResult, showAfkState, showWipeResult } from './afk.js';
 import { listenAppEvents } from './appEvents.js';
-import { bindLayoutControls, seedLayoutStore } from './layoutPanel.js';
+import { bindLayoutControls, renderLayoutProfiles, seedLayoutStore } from './layoutPanel.js';
 import { bindMoxControls, onMoxSnapshot, refreshMoxForm, showMoxSnapshot, startMoxClient } from './mox.js';
 import { bindFrameControls, showAppVersion } from './pageFrame.js';
 import { savePrefs } from './prefs.js';
@@ -30,6 +30,7 @@ function start() {
   seedLayoutStore(prefs);
   fillRefinerySelect();
   fillPrefsForm(prefs);
+  renderLayoutProfiles();
   refreshMoxForm();
   bindPrefsControls();
   bindLayoutControls();

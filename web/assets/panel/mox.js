@@ -23,7 +23,7 @@ import { invoke } from '../api/core.js';
 import { openExternal } from './pageFrame.js';
 import { publishAll } from './publish.js';
 
-export { currentMoxSnapshot, onMoxSnapshot };
+export { onMoxSnapshot };
 
 const ACCOUNT_URL = 'https://mox-trading.example/account';
 const VOLATILE_NOTE = ' The key is kept for this run only: no protected storage answered.';

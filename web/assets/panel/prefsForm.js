@@ -3,7 +3,6 @@
 import { isAfkOn, refreshAfkBanner } from './afk.js';
 import { byId, hideLine, showLine } from '../shared/dom.js';
 import { paintHudPill } from './hudPill.js';
-import { renderLayoutProfiles } from './layoutPanel.js';
 import { MODULE_FIELDS, PREF_FIELDS, fromSliderValue, toSliderValue } from './prefFields.js';
 import { loadPrefs, normalizePrefValue, savePrefs } from './prefs.js';
 import { publishAll } from './publish.js';
@@ -42,7 +41,6 @@ export function fillPrefsForm(prefs = loadPrefs()) {
   toggleCustomYieldField();
   const afk = byId('togAfk');
   if (afk) afk.checked = isAfkOn();
-  renderLayoutProfiles();
   paintHudPill(prefs);
 }
 

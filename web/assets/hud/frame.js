@@ -1,12 +1,12 @@
-// The HUD's frame: lock, Lite form, module switches, tabs and the apply function that
-// takes a whole or partial status.
+// The HUD's frame: lock, Lite form, module switches and tabs. The status router sets
+// them from a status; the parts inside the frame hook themselves in.
 import { OVERLAY_SET_INTERACTIVE } from '../api/commands.js';
-import { setAfkUi } from './afk.js';
 import { $, setClassFlag, setClassIfChanged, setTextIfChanged } from './display.js';
-import { emitUserAction, ignore, invokeHud, markHudReady } from './native.js';
+import { emitUserAction, ignore, invokeHud } from './native.js';
 import { paintVisible } from './view.js';
-import { applyMox, onMoxTabOpened } from './moxView.js';
-import { applyMoxReply, closeMoxReply, releaseMoxReply } from './moxReply.js';
+
+// The frame's element keeps the id the native page scripts look for.
+export const frameElement = () => $('shell');
 
 let interactive = false;
 let compact = false;
@@ -14,12 +14,22 @@ const modules = { hangar: true, czMaps: true, czTools: true, guide: true, crafti
 const MODULE_KEYS = Object.keys(modules);
 // Whether the trading tab shows; the trading view sets it from its snapshot.
 let moxEnabled = false;
+// Called with false when a status locks the HUD or turns it to the Lite form, so that
+// whatever holds the keyboard gives it up; with true when the user presses Lock or
+// Lite, which hand the keyboard back to the game even when nothing seems to hold it.
+let release = ignore;
 
 export const isInteractive = () => interactive;
+export const isCompact = () => compact;
+export const isFrameOn = () => !!frameElement()?.classList.contains('on');
+
+export function onRelease(hook) {
+  release = hook;
+}
 
 export function setInteractive(on) {
   interactive = !!on;
-  if (!interactive) releaseMoxReply();
+  if (!interactive) release(false);
   setClassIfChanged(document.body, interactive ? 'interactive' : 'locked');
   const pill = $('lockPill');
   setTextIfChanged(pill, interactive ? 'UNLOCKED' : 'LOCKED');
@@ -29,8 +39,29 @@ export function setInteractive(on) {
 
 export function setCompact(on) {
   compact = !!on;
-  if (compact) releaseMoxReply();
-  setClassFlag($('shell'), 'compact', compact);
+  if (compact) release(false);
+  setClassFlag(frameElement(), 'compact', compact);
+}
+
+export function showFrame(on) {
+  const frame = frameElement();
+  setClassFlag(frame, 'on', on);
+  setClassFlag(frame, 'off', !on);
+}
+
+// A percentage, held to 40..100; a value that is no number leaves the opacity as it was.
+export function setFrameOpacity(percent) {
+  const frame = frameElement();
+  const opacity = Number(percent) / 100;
+  if (!frame || !Number.isFinite(opacity)) return;
+  const value = String(Math.min(1, Math.max(0.4, opacity)));
+  if (frame.style.opacity !== value) frame.style.opacity = value;
+}
+
+// A flag the object lacks counts as on.
+export function setModules(flags) {
+  for (const k of MODULE_KEYS) modules[k] = flags[k] !== false;
+  applyModules();
 }
 
 // A state button's handler that acts only while the HUD is unlocked.
@@ -66,7 +97,6 @@ export function selectTab(button) {
   for (const b of tabButtons()) setClassFlag(b, 'active', b === button);
   for (const p of document.querySelectorAll('#fullPanel .panel')) setClassFlag(p, 'active', p.id === 'panel-' + name);
   paintVisible();
-  if (name === 'mox') onMoxTabOpened();
 }
 
 export function setMoxTabShown(on) {
@@ -99,14 +129,14 @@ function applyModules() {
 // HUD left holding it (by a reload, for one) would keep it over the game.
 export function toggleLock() {
   const next = !interactive;
-  if (!next) closeMoxReply();
+  if (!next) release(true);
   setInteractive(next);
   invokeHud(OVERLAY_SET_INTERACTIVE, { interactive: next }).catch(ignore);
 }
 
 export function goLite() {
   if (!interactive) return;
-  closeMoxReply();
+  release(true);
   setCompact(true);
   paintVisible();
   emitUserAction('compact');
@@ -117,41 +147,4 @@ export function expandLite() {
   setInteractive(true);
   paintVisible();
   emitUserAction('expand');
-}
-
-export function applyOpsHud(status) {
-  const shell = $('shell');
-  if (!shell) return;
-  const s = status && typeof status === 'object' ? status : {};
-
-  if (typeof s.visible === 'boolean') {
-    setClassFlag(shell, 'on', s.visible);
-    setClassFlag(shell, 'off', !s.visible);
-  }
-  if (s.opacity !== undefined && s.opacity !== null) {
-    const opacity = Number(s.opacity) / 100;
-    if (Number.isFinite(opacity)) {
-      const value = String(Math.min(1, Math.max(0.4, opacity)));
-      if (shell.style.opacity !== value) shell.style.opacity = value;
-    }
-  }
-  if (s.modules) {
-    for (const k of MODULE_KEYS) modules[k] = s.modules[k] !== false;
-    applyModules();
-  }
-  if (typeof s.compact === 'boolean') setCompact(s.compact);
-  if (typeof s.interactive === 'boolean') {
-    setInteractive(s.interactive);
-  } else if (typeof s.visible === 'boolean' && shell.classList.contains('on') && !compact) {
-    // A whole status without a lock state: the native side then lets the HUD take
-    // clicks, so the page shows it unlocked. Partial statuses (trading view, AFK)
-    // leave the lock as it is, since they say nothing about the window.
-    setInteractive(true);
-  }
-  if (s.mox !== undefined) applyMox(s.mox);
-  if (s.moxReply !== undefined) applyMoxReply(s.moxReply);
-  if (typeof s.afk === 'boolean') setAfkUi(s.afk);
-
-  paintVisible();
-  markHudReady(shell.classList.contains('on'));
 }
