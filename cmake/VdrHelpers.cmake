@@ -20,7 +20,7 @@ endfunction()
 # linker sees them as one group so the order between them does not matter.
 function(vdr_link_with_backend target)
   target_link_libraries(${target} PRIVATE
-    "$<LINK_GROUP:RESCAN,vdr_shell,vdr_overlay,vdr_net,vdr_keys,vdr_debug_log,vdr_platform_common,${ARGN}>")
+    "$<LINK_GROUP:RESCAN,vdr_shell,vdr_commands,vdr_overlay,vdr_net,vdr_keys,vdr_debug_log,vdr_platform_common,${ARGN}>")
 endfunction()
 
 # Tests of the real program under Xvfb (tests/e2e), labelled e2e, one a case:

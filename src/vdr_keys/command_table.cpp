@@ -4,9 +4,9 @@
 
 namespace vdr::keys {
 
-const std::vector<shell::Command>& commands() {
-    static const std::vector<shell::Command> table{
-        shell::worker_command("vdr_send_wipe_visor", vdr_send_wipe_visor),
+const std::vector<commands::Command>& commands() {
+    static const std::vector<commands::Command> table{
+        commands::worker_command("vdr_send_wipe_visor", vdr_send_wipe_visor),
     };
     return table;
 }
