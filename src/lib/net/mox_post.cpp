@@ -1,6 +1,6 @@
 #include "lib/net/mox_post.hpp"
 
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::net {
@@ -148,7 +148,7 @@ MoxReply post_negotiation_message(const ServiceAddress& service, const std::stri
         if (!result.ok()) return MoxReply{{"status", result.error()}};
         reply = std::move(result.value());
         if (reply_is_ok(reply)) {
-            shell::append_debug_log("mox_post ok");
+            platform::append_debug_log("mox_post ok");
             return reply;
         }
         n = next_attempt(n, reply_status(reply), can_split);
