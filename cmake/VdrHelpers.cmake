@@ -1,13 +1,3 @@
-# Folders join the build as soon as they hold a CMakeLists.txt, so a new area of
-# the tree needs no edit of its parent.
-function(vdr_add_subdirectories_if_present)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
 # A GoogleTest executable on the simulated backend, registered with CTest.
 function(vdr_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "lib/commands/command_index.hpp"
+#include "lib/keys/command_table.hpp"
 #include "lib/net/command_table.hpp"
 #include "lib/overlay/command_table.hpp"
 #include "lib/overlay/tracked_cards.hpp"
-#include "vdr_keys/command_table.hpp"
 
 namespace vdr::shell {
 

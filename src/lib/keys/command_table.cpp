@@ -1,6 +1,6 @@
-#include "vdr_keys/command_table.hpp"
+#include "lib/keys/command_table.hpp"
 
-#include "vdr_keys/wipe_visor.hpp"
+#include "lib/keys/wipe_visor.hpp"
 
 namespace vdr::keys {
 
