@@ -1,13 +1,3 @@
-# Folders join the build as soon as they hold a CMakeLists.txt, so a new area of
-# the tree needs no edit of its parent.
-function(vdr_add_subdirectories_if_present)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
 # A GoogleTest executable on the simulated backend, registered with CTest.
 function(vdr_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -20,7 +10,7 @@ endfunction()
 # linker sees them as one group so the order between them does not matter.
 function(vdr_link_with_backend target)
   target_link_libraries(${target} PRIVATE
-    "$<LINK_GROUP:RESCAN,vdr_shell,vdr_overlay,vdr_net,vdr_keys,vdr_debug_log,vdr_platform_common,${ARGN}>")
+    "$<LINK_GROUP:RESCAN,vdr_shell,vdr_commands,vdr_overlay,vdr_net,vdr_keys,vdr_debug_log,vdr_platform_common,${ARGN}>")
 endfunction()
 
 # Tests of the real program under Xvfb (tests/e2e), labelled e2e, one a case:

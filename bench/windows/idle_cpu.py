@@ -23,11 +23,11 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 E2E = HERE.parent.parent / "tests" / "e2e"
-for folder in (E2E / "support", E2E / "tracker", HERE.parent / "hud"):
+for folder in (E2E / "support", HERE.parent / "hud"):
     sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
 from hud_cpu import CLK_TCK, measure, proc_stats, report, start_program, tree_cpu  # noqa: E402
-from tracker_test import TITLE as TRACKER, seed_cards  # noqa: E402
+from tracked_cards import TRACKER_TITLE as TRACKER, seed_cards  # noqa: E402
 
 WEB_PROCESS = "WebKitWebProces"  # the kernel keeps 15 characters of the name
 

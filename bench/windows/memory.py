@@ -33,16 +33,16 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 E2E = HERE.parent.parent / "tests" / "e2e"
-for folder in (E2E / "support", E2E / "minimap", E2E / "tracker", HERE.parent / "startup"):
+for folder in (E2E / "support", HERE.parent / "startup"):
     sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
 from hud import flag_lines, painted, start_forced, tab_band, tab_row  # noqa: E402
 from measure import PaintProbe, pss_kib, spread, tree, wait_painted  # noqa: E402
-from minimap_test import click, corner, first_thumbnail, open_from_thumbnail, screen_shot, \
-    shows_a_picture  # noqa: E402
+from minimap import click, corner, first_thumbnail, open_from_thumbnail, screen_shot, shows_a_picture  # noqa: E402
+from panel import TITLE as PANEL  # noqa: E402
 from pixels import Picture  # noqa: E402
 from stored_prefs import APP_ID, change_prefs, prefs_stored  # noqa: E402
-from tracker_test import PANEL, TITLE as TRACKER  # noqa: E402
+from tracked_cards import TRACKER_TITLE as TRACKER  # noqa: E402
 
 FLOOR_TITLES = ("Floor", "Floor HUD", "Floor Map")
 

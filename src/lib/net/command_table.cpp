@@ -4,11 +4,11 @@
 
 namespace vdr::net {
 
-const std::vector<shell::Command>& commands() {
-    using namespace shell::arg;
-    using shell::command;
-    using shell::worker_command;
-    static const std::vector<shell::Command> table{
+const std::vector<commands::Command>& commands() {
+    using namespace commands::arg;
+    using commands::command;
+    using commands::worker_command;
+    static const std::vector<commands::Command> table{
         worker_command("vdr_mox_get", vdr_mox_get, Text{"path"}, Text{"secretKey"}, OptionalText{"appBearer"}),
         worker_command("vdr_mox_post", vdr_mox_post, Text{"path"}, Text{"secretKey"}, OptionalText{"appBearer"},
                        Text{"hash"}, Text{"message"}, OptionalInt64{"idNegotiation"}),

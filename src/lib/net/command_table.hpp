@@ -2,10 +2,10 @@
 // The commands the network module owns, for the dispatcher to register.
 #include <vector>
 
-#include "lib/shell/dispatch.hpp"
+#include "lib/commands/command.hpp"
 
 namespace vdr::net {
 
-const std::vector<shell::Command>& commands();
+const std::vector<commands::Command>& commands();
 
 }  // namespace vdr::net

@@ -1,6 +1,9 @@
 #include "lib/net/mox_post.hpp"
 
-#include "lib/shell/debug_log.hpp"
+#include <cstddef>
+#include <iterator>
+
+#include "platform/debug_log.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::net {
@@ -18,32 +21,45 @@ bool is_valid_hash(std::string_view hash) {
     return true;
 }
 
-struct Attempt {
+// The ladder's steps, in the order the ladder may take them.
+enum class Step { JsonProduction, FormProduction, JsonTest, FormTest, HashOnly, IdOnly, Answer };
+
+// One POST of the ladder, and where the ladder goes when the service refuses it:
+// on a missing field, on an unknown negotiation, on any other status.
+struct PostStep {
+    Step step;
     BodyEncoding encoding;
     int is_production;
     bool carries_hash;
     bool carries_id;
+    Step on_missing;
+    Step on_not_found;
+    Step on_other;
 };
 
-constexpr Attempt kAttempts[6] = {
-    {BodyEncoding::Json, 1, true, true}, {BodyEncoding::Form, 1, true, true},
-    {BodyEncoding::Json, 0, true, true}, {BodyEncoding::Form, 0, true, true},
-    {BodyEncoding::Json, 1, true, false}, {BodyEncoding::Json, 1, false, true},
+constexpr PostStep kSteps[] = {
+    {Step::JsonProduction, BodyEncoding::Json, 1, true, true, Step::FormProduction, Step::JsonTest, Step::Answer},
+    {Step::FormProduction, BodyEncoding::Form, 1, true, true, Step::Answer, Step::JsonTest, Step::Answer},
+    {Step::JsonTest, BodyEncoding::Json, 0, true, true, Step::FormTest, Step::HashOnly, Step::HashOnly},
+    {Step::FormTest, BodyEncoding::Form, 0, true, true, Step::HashOnly, Step::HashOnly, Step::HashOnly},
+    {Step::HashOnly, BodyEncoding::Json, 1, true, false, Step::IdOnly, Step::IdOnly, Step::IdOnly},
+    {Step::IdOnly, BodyEncoding::Json, 1, false, true, Step::Answer, Step::Answer, Step::Answer},
 };
 
-// The attempt that follows `after` (1-based) for the status s, or 0 to answer.
-int next_attempt(int after, std::string_view s, bool can_split) {
+constexpr bool steps_in_order() {
+    for (std::size_t i = 0; i < std::size(kSteps); ++i)
+        if (kSteps[i].step != static_cast<Step>(i)) return false;
+    return std::size(kSteps) == static_cast<std::size_t>(Step::Answer);
+}
+static_assert(steps_in_order(), "kSteps is indexed by Step");
+
+// The step after a refusal with the status s. Sending the hash and the id apart
+// only makes sense when both were given; without them the ladder answers.
+Step next_step(const PostStep& done, std::string_view s, bool can_split) {
     const bool missing = s == "missing_message" || s == "missing_id_negotiation_or_hash";
     const bool not_found = s == "negotiation_not_found";
-    const int split = can_split ? 5 : 0;
-    switch (after) {
-        case 1: return missing ? 2 : not_found ? 3 : 0;
-        case 2: return not_found ? 3 : 0;
-        case 3: return missing ? 4 : split;
-        case 4: return split;
-        case 5: return 6;
-        default: return 0;
-    }
+    const Step next = missing ? done.on_missing : not_found ? done.on_not_found : done.on_other;
+    return next == Step::HashOnly && !can_split ? Step::Answer : next;
 }
 
 }  // namespace
@@ -135,23 +151,23 @@ MoxReply post_negotiation_message(const ServiceAddress& service, const std::stri
     const bool id_passed = usable_id(id_negotiation);
     const bool can_split = !hash.empty() && id_passed;
     MoxReply reply;
-    for (int n = 1; n != 0;) {
-        const Attempt& a = kAttempts[n - 1];
+    for (Step at = Step::JsonProduction; at != Step::Answer;) {
+        const PostStep& post = kSteps[static_cast<std::size_t>(at)];
         MoxPostBody body;
-        if (a.carries_hash) body.hash = hash;
-        if (a.carries_id && id_passed) body.id_negotiation = id_negotiation;
-        body.is_production = a.is_production;
+        if (post.carries_hash) body.hash = hash;
+        if (post.carries_id && id_passed) body.id_negotiation = id_negotiation;
+        body.is_production = post.is_production;
         body.message = message;
-        auto result = api_post(service, address, credentials, body, a.encoding);
+        auto result = api_post(service, address, credentials, body, post.encoding);
         // Without the service's own answer it is unknown whether the message was
         // taken: another attempt could post it twice.
         if (!result.ok()) return MoxReply{{"status", result.error()}};
         reply = std::move(result.value());
         if (reply_is_ok(reply)) {
-            shell::append_debug_log("mox_post ok");
+            platform::append_debug_log("mox_post ok");
             return reply;
         }
-        n = next_attempt(n, reply_status(reply), can_split);
+        at = next_step(post, reply_status(reply), can_split);
     }
     return reply;
 }

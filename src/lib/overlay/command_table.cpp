@@ -5,10 +5,10 @@
 
 namespace vdr::overlay {
 
-const std::vector<shell::Command>& commands() {
-    using namespace shell::arg;
-    using shell::command;
-    static const std::vector<shell::Command> table{
+const std::vector<commands::Command>& commands() {
+    using namespace commands::arg;
+    using commands::command;
+    static const std::vector<commands::Command> table{
         command("vdr_overlay_publish", vdr_overlay_publish, AppHandle{}, Value{"status"}),
         command("vdr_overlay_set_interactive", vdr_overlay_set_interactive, AppHandle{}, Boolean{"interactive"}),
         command("vdr_overlay_set_text_input", vdr_overlay_set_text_input, AppHandle{}, Boolean{"active"}),

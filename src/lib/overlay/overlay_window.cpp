@@ -3,7 +3,7 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -43,7 +43,7 @@ void build_overlay_once(platform::App& app, const OverlayWindow& window,
                         std::string_view what, bool click_through) {
     if (platform::get_window(app, window.label)) return;
     auto built = platform::build_window(app, options(app));
-    shell::append_debug_log(std::string(what) + (built ? ": window built ok" : ": FAILED"));
+    platform::append_debug_log(std::string(what) + (built ? ": window built ok" : ": FAILED"));
     if (built) platform::window_set_ignore_cursor_events(built.value(), click_through);
 }
 

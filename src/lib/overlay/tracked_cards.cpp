@@ -8,7 +8,7 @@
 #include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/overlay/tracker/window.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/files.hpp"
 #include "platform/folders.hpp"
 #include "platform/text.hpp"
@@ -27,7 +27,7 @@ namespace {
 // is not a JSON list): the first write then moves it aside instead of losing it.
 std::atomic<bool> set_aside_before_write{false};
 
-void log(const std::string& line) { shell::append_debug_log(line); }
+void log(const std::string& line) { platform::append_debug_log(line); }
 
 std::filesystem::path set_aside_path(const std::filesystem::path& path) { return path.string() + ".bad"; }
 

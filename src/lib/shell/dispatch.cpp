@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
+#include "lib/commands/command_index.hpp"
+#include "lib/keys/command_table.hpp"
 #include "lib/net/command_table.hpp"
 #include "lib/overlay/command_table.hpp"
 #include "lib/overlay/tracked_cards.hpp"
-#include "platform/threads.hpp"
-#include "vdr_keys/command_table.hpp"
 
 namespace vdr::shell {
 
-using platform::AnswerJson;
+using commands::Command;
+using commands::command;
 using platform::App;
 using platform::Json;
-using platform::Responder;
 
 namespace {
 
@@ -32,29 +31,15 @@ const std::vector<Command>& own_commands() {
     return table;
 }
 
-using Table = std::unordered_map<std::string_view, const Command*>;
-
-const Table& table() {
-    static const Table by_name = [] {
-        Table t;
-        for (const auto* list : {&own_commands(), &overlay::commands(), &net::commands(), &keys::commands()})
-            for (const Command& c : *list) t.emplace(c.name, &c);
-        return t;
-    }();
+const commands::CommandIndex& table() {
+    static const commands::CommandIndex by_name =
+        commands::index_commands({&own_commands(), &overlay::commands(), &net::commands(), &keys::commands()});
     return by_name;
 }
 
 }  // namespace
 
-void answer(Responder& r, Status&& s) {
-    if (s) r.resolve(AnswerJson(nullptr));
-    else r.reject(s.error());
-}
-
-void on_worker(Responder& r, std::function<void(Responder&)> job) {
-    bool started = platform::spawn_worker([r, job = std::move(job)]() mutable { job(r); });
-    if (!started) r.reject("failed to spawn thread");
-}
+void register_commands() { (void)table(); }
 
 std::vector<std::string_view> command_names() {
     std::vector<std::string_view> names;
@@ -66,10 +51,10 @@ std::vector<std::string_view> command_names() {
 bool invoke_dispatch(App& app, platform::Invoke& call) {
     auto found = table().find(call.command);
     if (found == table().end()) return false;
-    Args args(app, call.args);
+    commands::Args args(app, call.args);
     try {
         found->second->run(args, call.respond);
-    } catch (const ArgumentError& e) {
+    } catch (const commands::ArgumentError& e) {
         call.respond.reject("invalid args `" + e.key + "` for command `" + call.command + "`: " + e.reason);
     }
     return true;

@@ -139,6 +139,12 @@ int run_app(const std::function<void(platform::AppBuilder&, platform::AppContext
     builder.command_handler = invoke_dispatch;
     builder.setup = setup_app;
 
+    try {
+        register_commands();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the command table failed during creation: %s\n", e.what());
+        return 101;
+    }
     int exit_code = 0;
     auto context = build_context_on_its_thread(exit_code);
     if (!context) return exit_code;

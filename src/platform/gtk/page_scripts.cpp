@@ -1,6 +1,6 @@
 // Scripts into pages: evaluation and events. Outside text reaches a page only as
 // JSON text inside a JSON string literal, never as code or markup.
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/grant.hpp"
 #include "platform/gtk/app_state.hpp"
 
@@ -37,7 +37,7 @@ void run_page_script(WindowRecord& record, std::string script) {
     if (!record.page_loaded) {
         if (record.pending_scripts.size() >= kMaxPendingScripts) {
             record.pending_scripts.erase(record.pending_scripts.begin());
-            shell::append_debug_log("page " + record.label + " still loading: oldest held script dropped");
+            append_debug_log("page " + record.label + " still loading: oldest held script dropped");
         }
         record.pending_scripts.push_back(std::move(script));
         return;

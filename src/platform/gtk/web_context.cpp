@@ -1,7 +1,7 @@
 // The one web context that every window's view shares: one website data manager on
 // a fixed folder, so all pages of the application's origin share one local storage
 // that survives a restart.
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/folders.hpp"
 #include "platform/gtk/app_state.hpp"
 #include "platform/gtk/local_storage_copy.hpp"
@@ -30,7 +30,7 @@ constexpr const char* kStores = "localstorage";
 constexpr const char* kCopies = "localstorage-copy";
 
 void log_lines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) shell::append_debug_log(line);
+    for (const std::string& line : lines) append_debug_log(line);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // as the control panel would be.
 
 // Before Xlib, whose Status macro would rename the result type.
-#include "vdr_keys/wipe_visor.hpp"
+#include "lib/keys/wipe_visor.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

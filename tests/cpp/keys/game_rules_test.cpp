@@ -1,4 +1,4 @@
-#include "vdr_keys/game_rules.hpp"
+#include "lib/keys/game_rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The command on the simulated desktop: which window is chosen, when it counts
 // as focused, and the four key events at their exact virtual times.
-#include "vdr_keys/wipe_visor.hpp"
+#include "lib/keys/wipe_visor.hpp"
 
 #include <gtest/gtest.h>
 

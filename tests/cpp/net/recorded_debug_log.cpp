@@ -3,19 +3,19 @@
 #include <mutex>
 #include <utility>
 
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace {
 std::mutex g_lock;
 std::vector<std::string> g_lines;
 }  // namespace
 
-namespace vdr::shell {
+namespace vdr::platform {
 void append_debug_log(std::string_view message) {
     std::lock_guard guard(g_lock);
     g_lines.emplace_back(message);
 }
-}  // namespace vdr::shell
+}  // namespace vdr::platform
 
 namespace vdr::net::test {
 std::vector<std::string> take_debug_log_lines() {

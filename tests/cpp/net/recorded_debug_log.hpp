@@ -1,5 +1,5 @@
 #pragma once
-// The tests' stand-in for the shell's debug log: keeps the lines in memory.
+// The tests' stand-in for the layer's debug log: keeps the lines in memory.
 #include <string>
 #include <vector>
 

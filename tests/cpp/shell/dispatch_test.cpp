@@ -5,11 +5,8 @@
 
 #include <config_documents.hpp>
 
-#include "../support/temp_env.hpp"
 #include "lib/overlay/state.hpp"
-#include "lib/shell/context.hpp"
-#include "lib/shell/dispatch.hpp"
-#include "platform/sim/sim.hpp"
+#include "shell_fixture.hpp"
 
 namespace sim = vdr::sim;
 using vdr::sim::OpKind;
@@ -17,21 +14,16 @@ using vdr::platform::Json;
 
 namespace {
 
-class Dispatch : public ::testing::Test {
+class Dispatch : public vdr::testing::ProgramOnSim {
 protected:
     void SetUp() override {
-        vdr::platform::AppBuilder b;
-        b.command_handler = vdr::shell::invoke_dispatch;
         auto context = vdr::shell::build_generated_context();
         // Every command's decoding from one window: which window may call what is
         // the grant's own test.
         for (auto name : vdr::shell::command_names()) context.grants["main"].emplace(name);
-        sim::start(std::move(b), std::move(context));
-        ASSERT_TRUE(sim::ready().ok());
-        sim::pump();
+        start(vdr::shell::invoke_dispatch, std::move(context));
         vdr::overlay::TrackedCardsJson.write([](std::string& v) { v.clear(); });
     }
-    void TearDown() override { sim::stop(); }
 
     sim::PageCall call(const std::string& cmd, Json args) {
         auto c = sim::page_invoke("main", cmd, std::move(args));
@@ -48,7 +40,6 @@ protected:
         EXPECT_NE(c.error.find("for command `" + cmd + "`"), std::string::npos) << c.error;
         return c.error.substr(prefix.size(), c.error.find('`', prefix.size()) - prefix.size());
     }
-    vdr::testing::TempFolders dirs;
 };
 
 TEST_F(Dispatch, TheTableHoldsExactlyTheTwentyEightGrantedCommands) {

@@ -9,35 +9,27 @@
 #include <utility>
 #include <vector>
 
-#include "../support/temp_env.hpp"
 #include "lib/overlay/overlay_window.hpp"
-#include "lib/shell/context.hpp"
-#include "lib/shell/dispatch.hpp"
-#include "platform/sim/sim.hpp"
+#include "shell_fixture.hpp"
 
 namespace sim = vdr::sim;
 using vdr::platform::Json;
 
 namespace {
 
-class Grant : public ::testing::Test {
+class Grant : public vdr::testing::ProgramOnSim {
 protected:
     void SetUp() override {
-        vdr::platform::AppBuilder b;
-        b.command_handler = [this](vdr::platform::App& app, vdr::platform::Invoke& call) {
+        start([this](vdr::platform::App& app, vdr::platform::Invoke& call) {
             reached.emplace(call.label, call.command);
             return vdr::shell::invoke_dispatch(app, call);
-        };
-        sim::start(std::move(b), vdr::shell::build_generated_context());
-        ASSERT_TRUE(sim::ready().ok());
-        sim::pump();
+        });
     }
     void TearDown() override {
-        sim::stop();
+        ProgramOnSim::TearDown();
         vdr::overlay::reset_overlay_state();
     }
 
-    vdr::testing::TempFolders dirs;
     std::set<std::pair<std::string, std::string>> reached;  // (window, command) that got to the table
 };
 

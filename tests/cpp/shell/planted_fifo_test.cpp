@@ -14,7 +14,7 @@
 
 #include "../support/temp_env.hpp"
 #include "lib/overlay/commands.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/sim/sim.hpp"
 
 namespace {
@@ -34,7 +34,7 @@ struct Writer {
 
 TEST_F(PlantedFifo, TheWriteReturnsAtOnceAndLeavesTheFifoEmpty) {
     const Writer writers[] = {
-        {"vdr-overlay-debug.log", [] { vdr::shell::append_debug_log("into the fifo?"); return true; }},
+        {"vdr-overlay-debug.log", [] { vdr::platform::append_debug_log("into the fifo?"); return true; }},
         // A failed write of the flag is the command's failure.
         {"vdr-ops-hud-ready.flag", [] { return !vdr::overlay::vdr_verify_hud_ready(true, "vdr://app/ops-hud.html",
                                                                                     "Ops HUD").ok(); }},

@@ -4,6 +4,9 @@ import os
 
 from stored_prefs import APP_ID
 
+# The window that shows the tracked cards.
+TRACKER_TITLE = "Crafting Tracked"
+
 
 def cards_file(home):
     return os.path.join(home, ".local", "share", APP_ID, "crafting-tracked.json")
@@ -16,3 +19,22 @@ def stored_cards(home):
             return json.load(f)
     except (OSError, ValueError):
         return None
+
+
+# One tracked recipe with one of its two materials ticked, as the tests and the
+# benchmarks seed the file.
+CARDS = [{
+    "trackId": "ballast:1:abcde", "recipeId": "ballast", "name": "Ballast", "craftTimeSec": 90, "qty": 2,
+    "overlayVisible": True,
+    "mats": [
+        {"name": "Iron", "amount": 2, "unit": "SCU", "obtain": "", "done": False},
+        {"name": "Tin", "amount": 4, "unit": "SCU", "obtain": "", "done": True},
+    ],
+}]
+
+
+def seed_cards(home):
+    """Writes CARDS as the file, before the program starts."""
+    os.makedirs(os.path.dirname(cards_file(home)), exist_ok=True)
+    with open(cards_file(home), "w") as f:
+        json.dump(CARDS, f)

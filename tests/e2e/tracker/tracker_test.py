@@ -6,7 +6,6 @@ crafting tab; with the control panel's tracker off, the start-up switch
 VDR_FORCE_CRAFTING=1 opens it and the recipe window about 4.5 s after the start.
 
 usage: tracker_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
-import json
 import os
 import subprocess
 import sys
@@ -16,12 +15,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop  # noqa: E402
 from hud import TITLE as HUD_TITLE, flag_lines  # noqa: E402
 from page_view import accessible_env, click, find, page_nodes  # noqa: E402
+from panel import TITLE as PANEL  # noqa: E402
 from pixels import Picture, near  # noqa: E402
 from stored_prefs import change_prefs, prefs_stored  # noqa: E402
-from tracked_cards import cards_file, stored_cards  # noqa: E402
+from tracked_cards import CARDS, TRACKER_TITLE as TITLE, cards_file, seed_cards, stored_cards  # noqa: E402
 
-TITLE = "Crafting Tracked"
-PANEL = "Voidreach Divirura"
 # 340 x 560 at the lower right of a 1920 x 1080 screen at 96 DPI, margin 16.
 GEOMETRY = {"Absolute upper-left X": "1564", "Absolute upper-left Y": "504", "Width": "340", "Height": "560",
             "Map State": "IsViewable"}
@@ -30,22 +28,6 @@ RECIPE_TITLE = "Crafting Recipes"
 RECIPE_GEOMETRY = {"Absolute upper-left X": "320", "Absolute upper-left Y": "90", "Width": "1280", "Height": "900",
                    "Map State": "IsViewable"}
 GREEN = (0x5d, 0xff, 0x9a)
-
-CARDS = [{
-    "trackId": "ballast:1:abcde", "recipeId": "ballast", "name": "Ballast", "craftTimeSec": 90, "qty": 2,
-    "overlayVisible": True,
-    "mats": [
-        {"name": "Iron", "amount": 2, "unit": "SCU", "obtain": "", "done": False},
-        {"name": "Tin", "amount": 4, "unit": "SCU", "obtain": "", "done": True},
-    ],
-}]
-
-
-def seed_cards(home):
-    os.makedirs(os.path.dirname(cards_file(home)), exist_ok=True)
-    with open(cards_file(home), "w") as f:
-        json.dump(CARDS, f)
-
 
 def start(d, env=None):
     p = d.spawn([sys.argv[1]], env=env or d.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)

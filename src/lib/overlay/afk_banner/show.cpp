@@ -9,7 +9,7 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kBannerOnScript =
     "(function(){var b=document.getElementById('banner');if(b){b.classList.add('on');}})();";
 
-void log(const std::string& line) { shell::append_debug_log(line); }
+void log(const std::string& line) { platform::append_debug_log(line); }
 
 bool is_visible(const Json& status) {
     if (!status.is_object()) return false;

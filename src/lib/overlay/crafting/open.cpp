@@ -14,7 +14,7 @@
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/screen_model.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void log(const char* line) { shell::append_debug_log(line); }
+void log(const char* line) { platform::append_debug_log(line); }
 
 constexpr platform::Rgba kBackground{10, 10, 10, 255};
 

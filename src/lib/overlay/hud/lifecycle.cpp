@@ -15,7 +15,7 @@
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/overlay/status_fields.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -23,7 +23,7 @@ namespace {
 
 using platform::Json;
 
-void log(const std::string& line) { shell::append_debug_log(line); }
+void log(const std::string& line) { platform::append_debug_log(line); }
 const char* text_of(bool b) { return b ? "true" : "false"; }
 
 // What the HUD takes of a status; everything else goes to the page untouched.

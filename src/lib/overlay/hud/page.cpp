@@ -12,14 +12,14 @@
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/script_files.hpp"
 #include "lib/overlay/state.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/grant.hpp"
 
 namespace vdr::overlay {
 
 namespace {
 
-void log(const std::string& line) { shell::append_debug_log(line); }
+void log(const std::string& line) { platform::append_debug_log(line); }
 
 // The page check of both handlers: true when the window holds our page. Any
 // other document (none yet, a blank or failed load, a foreign page) takes no

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lib/overlay/commands.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/files.hpp"
 #include "platform/folders.hpp"
 #include "platform/threads.hpp"
@@ -27,7 +27,7 @@ std::string logged(const std::optional<std::string>& text) { return text ? one_l
 
 Status vdr_verify_hud_ready(bool ready, const std::optional<std::string>& href,
                             const std::optional<std::string>& title) {
-    shell::append_debug_log(std::string("verify_ready ready=") + (ready ? "true" : "false") + " href=" + logged(href) +
+    platform::append_debug_log(std::string("verify_ready ready=") + (ready ? "true" : "false") + " href=" + logged(href) +
                             " title=" + logged(title));
     const auto path = platform::temp_dir() / "vdr-ops-hud-ready.flag";
     if (!ready) {

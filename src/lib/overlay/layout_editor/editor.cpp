@@ -8,7 +8,7 @@
 #include "lib/overlay/layout_editor/window.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -23,7 +23,7 @@ void create_layout_editor_window(App& app) {
     const ScreenModel screen = read_screen_model();
     auto built = platform::build_window(app, layout_editor_options(app, screen));
     if (!built) {
-        shell::append_debug_log("create layout editor: FAILED");
+        platform::append_debug_log("create layout editor: FAILED");
         return;
     }
     platform::window_set_ignore_cursor_events(built.value(), false);
@@ -42,7 +42,7 @@ void layout_editor_open_task(App& app, const Json& payload) {
     when_window_exists(
         app, kLayoutEditorWindow,
         [payload](App& a, const platform::Window& editor) { hand_payload_and_show(a, editor, payload); },
-        [](App&) { shell::append_debug_log("layout_editor: missing after wait"); });
+        [](App&) { platform::append_debug_log("layout_editor: missing after wait"); });
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include "lib/overlay/opacity.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
 namespace {
 
-void log(const std::string& line) { shell::append_debug_log(line); }
+void log(const std::string& line) { platform::append_debug_log(line); }
 
 constexpr double kDefaultOpacity = 92.0;
 

@@ -9,7 +9,7 @@
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/toast/window.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -65,7 +65,7 @@ void mox_toast_show_task(platform::App& app, const Json& status) {
             platform::window_set_ignore_cursor_events(toast, true);
             place_mox_toast_window(a, toast);
         },
-        [](platform::App&) { shell::append_debug_log("mox_toast: missing after wait"); });
+        [](platform::App&) { platform::append_debug_log("mox_toast: missing after wait"); });
 }
 
 }  // namespace

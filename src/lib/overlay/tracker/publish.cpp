@@ -12,7 +12,7 @@
 #include "lib/overlay/tracked_cards.hpp"
 #include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -23,7 +23,7 @@ constexpr double kDefaultOpacity = 92;
 constexpr const char* kShellOnScript =
     "(function(){var s=document.getElementById('shell');if(s){s.style.display='flex';s.classList.add('on');}})();";
 
-void log(const std::string& line) { shell::append_debug_log(line); }
+void log(const std::string& line) { platform::append_debug_log(line); }
 
 // What the task takes: the forwarded status and the placement read from it.
 struct TrackerPublishJob {

@@ -1,6 +1,6 @@
-#include "vdr_keys/game_window.hpp"
+#include "lib/keys/game_window.hpp"
 
-#include "vdr_keys/game_rules.hpp"
+#include "lib/keys/game_rules.hpp"
 
 namespace vdr::keys {
 

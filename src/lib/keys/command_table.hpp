@@ -2,10 +2,10 @@
 // The command the keystroke module owns, for the dispatcher to register.
 #include <vector>
 
-#include "lib/shell/dispatch.hpp"
+#include "lib/commands/command.hpp"
 
 namespace vdr::keys {
 
-const std::vector<shell::Command>& commands();
+const std::vector<commands::Command>& commands();
 
 }  // namespace vdr::keys

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_env.hpp"
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 #include "platform/sim/sim.hpp"
 
-using vdr::shell::append_debug_log;
+using vdr::platform::append_debug_log;
 using vdr::testing::read_file;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/shell/debug_log.hpp"
+#include "platform/debug_log.hpp"
 
 #include <string>
 
@@ -6,15 +6,15 @@
 #include "platform/folders.hpp"
 #include "platform/threads.hpp"
 
-namespace vdr::shell {
+namespace vdr::platform {
 
 void append_debug_log(std::string_view message) {
-    std::string line = std::to_string(platform::now_millis());
+    std::string line = std::to_string(now_millis());
     line += ' ';
     line += message;
     line += '\n';
     // One append-mode write a line keeps concurrent writers' lines whole.
-    (void)platform::append_private_file(platform::temp_dir() / "vdr-overlay-debug.log", line);
+    (void)append_private_file(temp_dir() / "vdr-overlay-debug.log", line);
 }
 
-}  // namespace vdr::shell
+}  // namespace vdr::platform

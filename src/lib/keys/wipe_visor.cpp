@@ -1,12 +1,12 @@
-#include "vdr_keys/wipe_visor.hpp"
+#include "lib/keys/wipe_visor.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "lib/keys/game_window.hpp"
 #include "platform/native.hpp"
 #include "platform/threads.hpp"
-#include "vdr_keys/game_window.hpp"
 
 namespace vdr::keys {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/app.hpp"
 
-namespace vdr::shell {
+namespace vdr::commands {
 
 struct ArgumentError {
     std::string key;
@@ -70,4 +70,4 @@ struct Value {
 
 }  // namespace arg
 
-}  // namespace vdr::shell
+}  // namespace vdr::commands

@@ -1,9 +1,9 @@
-#include "lib/shell/args.hpp"
+#include "lib/commands/args.hpp"
 
 #include <limits>
 #include <utility>
 
-namespace vdr::shell {
+namespace vdr::commands {
 
 using platform::Json;
 
@@ -99,4 +99,4 @@ Json Value::decode(Args& a) const { return std::move(required(a, key)); }
 
 }  // namespace arg
 
-}  // namespace vdr::shell
+}  // namespace vdr::commands

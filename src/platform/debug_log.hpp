@@ -3,8 +3,8 @@
 // "vdr-overlay-debug.log" in the temporary folder. Never fails towards its caller.
 #include <string_view>
 
-namespace vdr::shell {
+namespace vdr::platform {
 
 void append_debug_log(std::string_view message);
 
-}  // namespace vdr::shell
+}  // namespace vdr::platform
