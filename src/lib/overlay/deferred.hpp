@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/request_generation.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/pixels.hpp"
-#include "lib/overlay/state.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::overlay {

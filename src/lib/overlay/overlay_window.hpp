@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/request_generation.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
 
 using namespace std::chrono_literals;
 
+// Written with designated initialisers, a comment per field.
 struct OverlayWindow {
     std::string_view label;  // the layer's window label, also the grant's
     std::string_view title;  // the native title the window helpers find it by
@@ -27,8 +28,13 @@ struct OverlayWindow {
     std::string_view event;  // the event its status travels by
     std::string_view last;   // the page global that holds the last status
     std::string_view apply;  // the page's apply function
-    RequestGeneration* generation;  // its hides and teardowns
-    void (*reset)();         // its flags and records back to their start values
+    RequestGeneration* generation = nullptr;  // its hides and teardowns
+    void (*reset)() = [] {};                  // its flags and records back to their start values
+    // Its kind of the layout editor's slots ("hud", "crafting", ...); empty for a
+    // window that has none.
+    std::string_view layout_kind = {};
+    // Moves it to its slot at once when it is on screen; none without a slot.
+    void (*place_again)(platform::App&) = nullptr;
 };
 
 // Every overlay window, in one list.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/afk_banner/placement.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
-#include "lib/overlay/commands.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/crafting/state.hpp"
 #include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/state.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {

@@ -2,9 +2,11 @@
 // at exit.
 #include <gtest/gtest.h>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/afk_banner/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {

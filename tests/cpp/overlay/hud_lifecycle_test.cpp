@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/hud/test_hooks.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"
 

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
+#include "lib/overlay/layout_commands.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/minimap/commands.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/commands.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/layout_editor/commands.hpp"
 #include "lib/overlay/layout_editor/window.hpp"
 #include "overlay_fixture.hpp"
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/layout_commands.hpp"
+#include "lib/overlay/minimap/commands.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/minimap/window.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"

@@ -2,9 +2,10 @@
 // which one is primary, what placing, hiding and the no-activate rule do.
 #include <gtest/gtest.h>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "overlay_fixture.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/toast/commands.hpp"
 #include "lib/overlay/toast/window.hpp"
 #include "overlay_fixture.hpp"
 

@@ -9,7 +9,9 @@
 
 #include "../support/temp_env.hpp"
 #include "lib/overlay/overlay_window.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/state.hpp"
+#include "lib/overlay/tracker/tracked_cards.hpp"
 #include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;

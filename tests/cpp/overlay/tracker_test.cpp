@@ -6,8 +6,9 @@
 #include <algorithm>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/commands.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
 #include "lib/shell/context.hpp"

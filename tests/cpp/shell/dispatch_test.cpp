@@ -6,7 +6,7 @@
 #include <config_documents.hpp>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "platform/sim/sim.hpp"

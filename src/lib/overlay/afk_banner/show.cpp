@@ -3,9 +3,9 @@
 // the status; the native side keeps none.
 #include <string>
 
+#include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/afk_banner/placement.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
 #include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/deferred.hpp"
@@ -100,7 +100,7 @@ void place_crafting_window(const platform::Window& window) {
     const std::int32_t w = physical_length(kRecipeWindowWidth, screen.factor);
     const std::int32_t h = physical_length(kRecipeWindowHeight, screen.factor);
     Corner at;
-    if (auto slot = layout_slot_for("crafting")) {
+    if (auto slot = layout_slot_for(kRecipeWindow.layout_kind)) {
         // The slot's place becomes the custom position, so it outlasts layout mode.
         at = slot_corner(*slot, screen, w, h);
         (void)vdr_crafting_place_config(true, at.x, at.y);
@@ -111,9 +111,18 @@ void place_crafting_window(const platform::Window& window) {
     let_recipe_window_take_keyboard_on_click();
 }
 
+// The recipe window has no wanted flag: only one on screen now moves, so a hidden
+// one is never brought up by a layout change.
+void place_recipe_window_again(platform::App& app) {
+    if (auto recipe = platform::get_window(app, kRecipeWindow.label)) {
+        const auto visible = platform::window_is_visible(*recipe);
+        if (visible && visible.value()) place_crafting_window(*recipe);
+    }
+}
+
 Status vdr_crafting_open(App& app, const Json& status) {
     log("crafting_open: deferred");
-    store_layout_slot("crafting", status);
+    store_layout_slot(kRecipeWindow.layout_kind, status);
     // Stored before the show is scheduled, so the show places with it.
     if (auto p = read_crafting_status(status).position) (void)vdr_crafting_place_config(p->custom, p->x, p->y);
     show_deferred(app, kRecipeWindow, [status](platform::App& a) { crafting_open_task(a, status); });

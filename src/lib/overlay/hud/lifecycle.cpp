@@ -2,18 +2,19 @@
 // hand-over, the delayed re-applies, and the teardown.
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/hud/test_hooks.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/minimap/minimap.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/overlay/state.hpp"
 #include "lib/overlay/status_fields.hpp"
 #include "lib/shell/debug_log.hpp"
 
@@ -156,7 +157,7 @@ void open_or_update_ops_hud(platform::App& app, const Json& status) {
     const HudStatusFields f = read_hud_status(status);
     HUD_INTERACTIVE.store(f.interactive);
     store_hud_placement(f.anchor, f.compact, f.scale);
-    store_layout_slot("hud", status);
+    store_layout_slot(kOpsHudWindow.layout_kind, status);
 
     const auto existing = platform::get_window(app, kOpsHudWindow.label);
     const bool is_new = !existing;
@@ -203,6 +204,15 @@ Status vdr_overlay_publish(App& app, const Json& status) {
     teardown_ops_hud(app);
     if (!MAP_VISIBLE.load()) hide_map_window(app);
     return ok_status();
+}
+
+void prepare_hud_at_start(App& app, bool forced) {
+    HUD_CREATE_IN_FLIGHT.store(false);
+    HUD_FORCE_LATCH.store(forced);
+    if (forced) return;
+    HUD_VISIBLE.store(false);
+    teardown_ops_hud(app);
+    native_hide_hud_windows();
 }
 
 void teardown_ops_hud(App& app) {

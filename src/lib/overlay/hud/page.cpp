@@ -4,6 +4,8 @@
 // vdr_verify_hud_ready.
 #include <string>
 
+#include "lib/overlay/hud/commands.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
@@ -11,7 +13,6 @@
 #include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/script_files.hpp"
-#include "lib/overlay/state.hpp"
 #include "lib/shell/debug_log.hpp"
 #include "platform/grant.hpp"
 

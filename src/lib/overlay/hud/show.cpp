@@ -4,10 +4,10 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/script_files.hpp"
-#include "lib/overlay/state.hpp"
 
 namespace vdr::overlay {
 
@@ -32,6 +32,14 @@ void hud_place_later(platform::App& app, const native::Rect& rect) {
 const std::string& hud_shell_on_script() {
     static const std::string script = fill_script(script_files::kHudShellOn, {});
     return script;
+}
+
+void place_hud_again(platform::App& app) {
+    if (!HUD_VISIBLE.load()) return;
+    if (auto hud = platform::get_window(app, kOpsHudWindow.label)) {
+        const HudPlacementValue p = hud_placement();
+        show_hud_shell_and_place(*hud, p.anchor, p.compact, p.scale);
+    }
 }
 
 void show_hud_shell_and_place(const platform::Window& hud, std::string_view anchor, bool compact, double scale) {

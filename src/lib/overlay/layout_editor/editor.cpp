@@ -4,8 +4,8 @@
 // the page whole; nothing of it is read here.
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/layout_editor/window.hpp"
+#include "lib/overlay/layout_editor/commands.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/shell/debug_log.hpp"

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/minimap/commands.hpp"
 #include "lib/overlay/minimap/minimap.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/opacity.hpp"
 #include "lib/overlay/pixels.hpp"
@@ -91,7 +92,7 @@ void hide_map_window(App& app) {
 
 Status vdr_map_open(App& app, const Json& status) {
     log("map_open: deferred");
-    store_layout_slot("minimap", status);
+    store_layout_slot(kMiniMapWindow.layout_kind, status);
     const MapStatusFields f = read_map_status(status);
     if (f.visible) MAP_VISIBLE.store(*f.visible);
     MapScale.write([&](double& v) { v = clamp_scale(f.scale); });

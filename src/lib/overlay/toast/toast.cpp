@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/toast/commands.hpp"
 #include "lib/overlay/toast/window.hpp"
 #include "lib/shell/debug_log.hpp"
 

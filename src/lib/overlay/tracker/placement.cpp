@@ -3,7 +3,7 @@
 
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/native_helpers.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
 
@@ -27,7 +27,15 @@ double tracker_scale(double scale) {
 
 OverlayRect compute_tracker_rect(std::string_view anchor, double scale, const ScreenModel& screen) {
     const double s = tracker_scale(scale);
-    return place_overlay_rect("tracker", anchor, kWidth * s, kHeight * s, screen);
+    return place_overlay_rect(kTrackerWindow.layout_kind, anchor, kWidth * s, kHeight * s, screen);
+}
+
+// The tracker's size follows its own statuses; here it is taken at 1.0 until the
+// next tracker publish sizes it again.
+void place_tracker_again(platform::App& app) {
+    if (!CRAFTING_TRACKED_VISIBLE.load()) return;
+    if (auto tracker = platform::get_window(app, kTrackerWindow.label))
+        place_crafting_tracked_window(*tracker, "lower-right", 1.0);
 }
 
 void place_crafting_tracked_window(const platform::Window& tracker, std::string_view anchor, double scale) {

@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/overlay/state.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/state.hpp"
+#include "lib/overlay/tracker/tracked_cards.hpp"
 #include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
 #include "lib/shell/debug_log.hpp"
@@ -75,7 +75,7 @@ void crafting_tracked_publish_task(App& app, const TrackerPublishJob& job) {
 }  // namespace
 
 Status vdr_crafting_tracked_publish(App& app, const Json& status) {
-    store_layout_slot("tracker", status);
+    store_layout_slot(kTrackerWindow.layout_kind, status);
     const bool visible = status_is_visible(status);
     CRAFTING_TRACKED_VISIBLE.store(visible);
     if (!visible) {

@@ -5,6 +5,7 @@
 
 #include "lib/overlay/overlay_rect.hpp"
 #include "lib/overlay/screen_model.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
