@@ -76,9 +76,14 @@ void force_hud_content(const platform::Window& hud) {
     if (ensure_hud_page(hud, text)) platform::eval_in_window(hud, hud_ready_script(true));
 }
 
+// A new window's first page check may come before its page has loaded, so the
+// check runs again in its first seconds: the ready script then reaches the
+// loaded page, and a page that is not ours is replaced.
+constexpr std::chrono::milliseconds kHudRecheckSchedule[] = {500ms, 1500ms, 3000ms};
+
 void start_hud_refresh_threads(platform::App& app, const platform::Window& hud) {
     after_show_at(
-        app, kOpsHudWindow, {500ms, 1500ms, 3000ms}, [] { return HUD_VISIBLE.load(); },
+        app, kOpsHudWindow, kHudRecheckSchedule, [] { return HUD_VISIBLE.load(); },
         [hud](platform::App&) { hud_reinject_task(hud); });
 }
 

@@ -19,12 +19,15 @@ bool same_rect(const native::Rect& a, const native::Rect& b) {
 
 // The window manager may still be mapping a new window when the first placement
 // runs, so the placement is repeated a little later while the HUD is wanted and
-// no newer show or hide came.
+// no hide came. It is the HUD's own schedule, not the shared settle schedule:
+// only a show that changed the rectangle repeats it, and the HUD's reapplies
+// (hud/lifecycle.cpp) cover a new window's later frames.
+constexpr std::chrono::milliseconds kHudSettleSchedule[] = {80ms, 240ms};
+
 void hud_place_later(platform::App& app, const native::Rect& rect) {
-    auto still_wanted = [shown = still_shown_since(HUD_GENERATION)] {
-        return shown() && HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load();
-    };
-    native_place_at_each(app, kOpsHudWindow.title, rect, {80, 240}, true, still_wanted);
+    after_show_at(
+        app, kOpsHudWindow, kHudSettleSchedule, [] { return HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load(); },
+        DeferredPlacementJob{kOpsHudWindow.title, rect, true});
 }
 
 }  // namespace
