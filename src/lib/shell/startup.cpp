@@ -65,13 +65,9 @@ std::optional<platform::AppContext> build_context_on_its_thread(int& exit_code) 
     return job.context;
 }
 
+// A timer of the event loop, so no thread sleeps through the start.
 Status start_later(App& app, std::chrono::milliseconds delay, void (*task)(App&)) {
-    App* handle = &app;
-    bool started = platform::spawn_thread([handle, delay, task] {
-        platform::sleep_for(delay);
-        (void)platform::post_to_main_thread(*handle, [task](App& a) { task(a); });
-    });
-    if (!started) return fail("failed to spawn thread");
+    if (!platform::post_to_main_thread_after(app, delay, task)) return fail("the event loop has ended");
     return ok_status();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_page.hpp"
 #include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/afk_banner/placement.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
@@ -20,8 +21,10 @@ using vdr::platform::Json;
 namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
-const std::string kBannerOn =
-    "(function(){var b=document.getElementById('banner');if(b){b.classList.add('on');}})();";
+// Whether the script switches the page's band on.
+bool switches_the_band_on(const std::string& script) {
+    return vdr::testing::run_in_fake_page(script, {{"banner", ""}})["banner"] == Json::array({"on"});
+}
 const std::string kPublishStart = vdr::testing::publish_script_start(kAfkBannerWindow);
 
 Json status(bool visible, Json style = "banner") {
@@ -71,9 +74,9 @@ TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
                                         "emit vdr-afk-banner vdr-afk-banner " + s.dump()}));
     std::vector<std::string> scripts;
     for (auto& op : sim::ops_of(OpKind::Eval))
-        if (op.detail.rfind(kPublishStart, 0) == 0 || op.detail == kBannerOn) scripts.push_back(op.detail);
+        if (op.detail.rfind(kPublishStart, 0) == 0 || switches_the_band_on(op.detail)) scripts.push_back(op.detail);
     ASSERT_EQ(scripts.size(), 2u);
-    EXPECT_EQ(scripts[1], kBannerOn);
+    EXPECT_TRUE(switches_the_band_on(scripts[1]));
 
     const auto f = fake();
     ASSERT_TRUE(f);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "fake_page.hpp"
 #include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
 #include "lib/overlay/crafting/state.hpp"
@@ -162,8 +163,7 @@ TEST_F(RecipeWindow, OpacityFadesTheDocumentElementOnly) {
             continue;
         }
         ASSERT_EQ(fades.size(), 1u) << c.opacity.dump();
-        EXPECT_EQ(fades[0], std::string("(function(){var r=document.documentElement;if(r)r.style.opacity='") +
-                                c.value + "';})();");
+        EXPECT_EQ(vdr::testing::opacity_after(fades[0]), c.value);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fake_page.hpp"
 #include "lib/overlay/layout_commands.hpp"
 #include "lib/overlay/minimap/commands.hpp"
 #include "lib/overlay/minimap/state.hpp"
@@ -19,10 +20,6 @@ namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
 const Json kThumbnail = {{"title", "Ruin \"Station\" \\ <b>"}, {"image", "./maps/ruin.webp"}, {"credits", "c"}};
-
-std::string opacity_script_of(const std::string& value) {
-    return "(function(){var r=document.documentElement;if(r)r.style.opacity='" + value + "';})();";
-}
 
 struct MiniMap : vdr::testing::OverlayTest {
     void open(const Json& status) { ASSERT_TRUE(vdr_map_open(app(), status).ok()); }
@@ -69,7 +66,8 @@ TEST_F(MiniMap, AThumbnailOpensTheMapAfter40MsWithTheWholeSequence) {
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page[0], "emit vdr-ops-map vdr-map " + kThumbnail.dump());
     EXPECT_EQ(page[1], "eval vdr-ops-map " + publish_script("__vdrOpsMapLast", "__vdrApplyOpsMap", kThumbnail).value());
-    EXPECT_EQ(page[2], "eval vdr-ops-map " + opacity_script_of("0.92"));
+    ASSERT_EQ(page[2].rfind("eval vdr-ops-map ", 0), 0u);
+    EXPECT_EQ(vdr::testing::opacity_after(page[2].substr(17)), "0.92");
     EXPECT_EQ(last(OpKind::NativePlace), "770,350 380x380");
 
     const auto f = fake();
@@ -109,7 +107,7 @@ TEST_F(MiniMap, TheOpacityScriptSetsTheDocumentElementOnly) {
         if (!c.opacity.is_null()) status["opacity"] = c.opacity;
         open(status);
         sim::advance(100);
-        EXPECT_EQ(last(OpKind::Eval), opacity_script_of(c.value));
+        EXPECT_EQ(vdr::testing::opacity_after(last(OpKind::Eval)), c.value);
     }
 }
 
@@ -271,7 +269,8 @@ TEST_F(MiniMap, APageThatLoadsSlowlyGetsTheStatusOnceLoadedAndInOrder) {
     EXPECT_EQ(delivered[0], "emit vdr-ops-map vdr-map " + kThumbnail.dump());
     EXPECT_EQ(delivered[1],
               "eval vdr-ops-map " + publish_script("__vdrOpsMapLast", "__vdrApplyOpsMap", kThumbnail).value());
-    EXPECT_EQ(delivered[2], "eval vdr-ops-map " + opacity_script_of("0.92"));
+    ASSERT_EQ(delivered[2].rfind("eval vdr-ops-map ", 0), 0u);
+    EXPECT_EQ(vdr::testing::opacity_after(delivered[2].substr(17)), "0.92");
 }
 
 TEST_F(MiniMap, AtMost64DeliveriesWaitForAPageAndTheOldestGoFirst) {

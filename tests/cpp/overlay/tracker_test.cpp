@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "../support/temp_env.hpp"
+#include "fake_page.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/overlay/tracker/commands.hpp"
 #include "lib/overlay/tracker/state.hpp"
@@ -24,8 +25,6 @@ using vdr::platform::Json;
 namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
-const std::string kShellOn =
-    "(function(){var s=document.getElementById('shell');if(s){s.style.display='flex';s.classList.add('on');}})();";
 
 Json shown(Json extra = Json::object()) {
     Json s = {{"visible", true}, {"textColor", "white"}, {"textSize", 1.2}};
@@ -143,11 +142,15 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
         "page_load vdr://app/crafting-tracked.html",
         "emit vdr-crafting-tracked {\"cardsJson\":\"[]\",\"opacity\":92.0,",
         "eval " + vdr::testing::publish_script_start(kTrackerWindow),
-        "eval " + kShellOn,
+        "eval ",
     };
     ASSERT_GE(steps.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(steps[i].rfind(want[i], 0), 0u) << i << ": " << steps[i];
+    // The last script displays the page's frame and switches it on.
+    const Json frame = vdr::testing::run_in_fake_page(steps[want.size() - 1].substr(5), {{"shell", ""}});
+    EXPECT_EQ(frame["shell"], Json::array({"on"}));
+    EXPECT_EQ(frame["shellDisplay"], "flex");
 
     const auto f = fake();
     ASSERT_TRUE(f);

@@ -7,23 +7,21 @@
 #include "lib/overlay/afk_banner/placement.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
 #include "lib/overlay/deferred.hpp"
+#include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/script_files.hpp"
+#include "lib/overlay/status_fields.hpp"
 #include "lib/shell/debug_log.hpp"
 
 namespace vdr::overlay {
 
 namespace {
 
-// Shows the page's band at once, before the page has applied the status.
-constexpr const char* kBannerOnScript =
-    "(function(){var b=document.getElementById('banner');if(b){b.classList.add('on');}})();";
-
 void log(const std::string& line) { shell::append_debug_log(line); }
 
-bool is_visible(const Json& status) {
-    if (!status.is_object()) return false;
-    auto it = status.find("visible");
-    return it != status.end() && it->is_boolean() && it->get<bool>();
+const std::string& afk_banner_on_script() {
+    static const std::string script = fill_script(script_files::kAfkBannerOn, {});
+    return script;
 }
 
 std::string style_of(const Json& status) {
@@ -61,13 +59,13 @@ const OverlayShow kBannerShow{
     .rect = banner_rect,
     .settle = kBannerSettle,
     .after_publish = [](const platform::Window& banner) { platform::window_set_ignore_cursor_events(banner, true); },
-    .after_show = [](const platform::Window& banner) { platform::eval_in_window(banner, kBannerOnScript); },
+    .after_show = [](const platform::Window& banner) { platform::eval_in_window(banner, afk_banner_on_script()); },
 };
 
 }  // namespace
 
 Status vdr_afk_banner_publish(App& app, const Json& status) {
-    const bool visible = is_visible(status);
+    const bool visible = status_is_visible(status);
     log(std::string("afk_banner visible=") + (visible ? "true" : "false"));
     if (visible)
         show_deferred(app, kAfkBannerWindow,

@@ -195,7 +195,7 @@ void open_or_update_ops_hud(platform::App& app, const Json& status) {
 }
 
 Status vdr_overlay_publish(App& app, const Json& status) {
-    const bool visible = is_json_true(status, "visible");
+    const bool visible = status_is_visible(status);
     log(std::string("publish visible=") + text_of(visible) + " force_latch=" + text_of(HUD_FORCE_LATCH.load()));
     if (visible) {
         HUD_VISIBLE.store(true);

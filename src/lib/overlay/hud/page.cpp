@@ -46,7 +46,9 @@ void hud_reinject_task(const platform::Window& hud) {
 }  // namespace
 
 std::string hud_ready_script(bool shell_required) {
-    return fill_script(script_files::kHudReady, {{"SHELL_REQUIRED", shell_required ? "true" : "false"}});
+    return fill_script(script_files::kHudReady, {{"SHELL_REQUIRED", shell_required ? "true" : "false"},
+                                                 {"LAST_GLOBAL", kOpsHudWindow.last},
+                                                 {"APPLY_FUNCTION", kOpsHudWindow.apply}});
 }
 
 bool is_our_hud_page(std::string_view url) {

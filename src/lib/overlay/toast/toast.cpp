@@ -6,6 +6,7 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/status_fields.hpp"
 #include "lib/overlay/toast/commands.hpp"
 #include "lib/overlay/toast/window.hpp"
 
@@ -16,12 +17,6 @@ namespace {
 constexpr double kToastWidth = 420;
 constexpr double kToastHeight = 120;
 constexpr double kToastMargin = 16;
-
-bool is_visible(const Json& status) {
-    if (!status.is_object()) return false;
-    auto it = status.find("visible");
-    return it != status.end() && it->is_boolean() && it->get<bool>();
-}
 
 platform::WindowOptions mox_toast_window_options(platform::App& app) {
     platform::WindowOptions o = overlay_builder_options(app, kMoxToastWindow);
@@ -72,7 +67,7 @@ OverlayRect mox_toast_rect(const ScreenModel& screen) {
 // exists, then hides it. Either way it voids what earlier shows still have
 // pending, so a hide right after a show wins.
 Status vdr_mox_toast_publish(App& app, const Json& status) {
-    if (is_visible(status)) {
+    if (status_is_visible(status)) {
         show_deferred(app, kMoxToastWindow,
                       [status](platform::App& a) { show_overlay(a, kMoxToastWindow, kToastShow, status); });
         return ok_status();

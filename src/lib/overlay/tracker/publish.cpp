@@ -6,7 +6,10 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/script_files.hpp"
+#include "lib/overlay/status_fields.hpp"
 #include "lib/overlay/tracker/commands.hpp"
 #include "lib/overlay/tracker/state.hpp"
 #include "lib/overlay/tracker/tracked_cards.hpp"
@@ -19,8 +22,6 @@ namespace vdr::overlay {
 namespace {
 
 constexpr double kDefaultOpacity = 92;
-constexpr const char* kShellOnScript =
-    "(function(){var s=document.getElementById('shell');if(s){s.style.display='flex';s.classList.add('on');}})();";
 
 // The status the page gets: the list as it is now, not when the task runs, and
 // a numeric opacity.
@@ -45,7 +46,8 @@ platform::WindowOptions tracker_window_options(App& app) {
 
 void after_tracker_placed(const platform::Window& tracker, const Json&) {
     platform::window_set_ignore_cursor_events(tracker, false);
-    platform::eval_in_window(tracker, kShellOnScript);
+    static const std::string frame_on = fill_script(script_files::kTrackerFrameOn, {});
+    platform::eval_in_window(tracker, frame_on);
 }
 
 }  // namespace
