@@ -15,6 +15,7 @@ const std::vector<shell::Command>& commands() {
     using namespace shell::arg;
     using shell::command;
     static const std::vector<shell::Command> table{
+        // The vdr_overlay_* rows are the Ops HUD's alone, whatever their names say.
         command("vdr_overlay_publish", vdr_overlay_publish, AppHandle{}, Value{"status"}),
         command("vdr_overlay_set_interactive", vdr_overlay_set_interactive, AppHandle{}, Boolean{"interactive"}),
         command("vdr_overlay_set_text_input", vdr_overlay_set_text_input, AppHandle{}, Boolean{"active"}),

@@ -19,7 +19,7 @@ namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
 const std::string kReadyScript = hud_ready_script(false);
-const std::string& kShellOn = hud_shell_on_script();
+const std::string& kFrameOn = hud_frame_on_script();
 
 struct HudPage : vdr::testing::OverlayTest {
     void build_hud() {
@@ -96,7 +96,7 @@ TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
     sim::pump();
     EXPECT_EQ(sim::window_page_url("vdr-ops-hud"), "vdr://app/ops-hud.html");
     ASSERT_FALSE(evals().empty());
-    EXPECT_EQ(evals().front(), kShellOn);
+    EXPECT_EQ(evals().front(), kFrameOn);
 }
 
 TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {
@@ -110,7 +110,7 @@ TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {
         SCOPED_TRACE(url);
         sim::finish_load("probe", url);
         sim::clear_ops();
-        vdr::platform::eval_in_window({&sim::app(), "probe"}, kShellOn);
+        vdr::platform::eval_in_window({&sim::app(), "probe"}, kFrameOn);
         const bool ours = std::string_view(url).starts_with("vdr://app/");
         EXPECT_EQ(evals().size(), ours ? 1u : 0u);
         EXPECT_EQ(sim::ops_of(OpKind::EvalRefused).size(), ours ? 0u : 1u);
@@ -122,7 +122,7 @@ TEST_F(HudPage, OurPageIsKeptAndShownWhileTheHudIsWanted) {
     HUD_VISIBLE.store(true);
     store_hud_placement("top-left", true, 1.0);
     sim::finish_load("vdr-ops-hud", "vdr://app/ops-hud.html");
-    EXPECT_EQ(evals(), (std::vector<std::string>{kReadyScript, kShellOn}));
+    EXPECT_EQ(evals(), (std::vector<std::string>{kReadyScript, kFrameOn}));
     EXPECT_EQ(ops_of_kinds({OpKind::Size, OpKind::AlwaysOnTop, OpKind::Unminimize, OpKind::Show, OpKind::NativePlace}),
               (std::vector<std::string>{"size vdr-ops-hud [520.0,128.0]", "always_on_top vdr-ops-hud true",
                                         "unminimize vdr-ops-hud", "show vdr-ops-hud",

@@ -1,6 +1,6 @@
 // The Ops HUD page check: the HUD window must hold our own "ops-hud.html"; any
 // other document is replaced by loading our page. Then a ready script switches
-// the shell on, replays the last status and reports back through
+// the frame on, replays the last status and reports back through
 // vdr_verify_hud_ready.
 #include <string>
 
@@ -45,8 +45,8 @@ void hud_reinject_task(const platform::Window& hud) {
 
 }  // namespace
 
-std::string hud_ready_script(bool shell_required) {
-    return fill_script(script_files::kHudReady, {{"SHELL_REQUIRED", shell_required ? "true" : "false"},
+std::string hud_ready_script(bool frame_required) {
+    return fill_script(script_files::kHudReady, {{"FRAME_REQUIRED", frame_required ? "true" : "false"},
                                                  {"LAST_GLOBAL", kOpsHudWindow.last},
                                                  {"APPLY_FUNCTION", kOpsHudWindow.apply}});
 }

@@ -32,8 +32,8 @@ void hud_place_later(platform::App& app, const native::Rect& rect) {
 
 }  // namespace
 
-const std::string& hud_shell_on_script() {
-    static const std::string script = fill_script(script_files::kHudShellOn, {});
+const std::string& hud_frame_on_script() {
+    static const std::string script = fill_script(script_files::kHudFrameOn, {});
     return script;
 }
 
@@ -56,7 +56,7 @@ void show_hud_shell_and_place(const platform::Window& hud, std::string_view anch
     platform::window_set_always_on_top(hud, true);
     platform::window_unminimize(hud);
     platform::window_show(hud);
-    platform::eval_in_window(hud, hud_shell_on_script());
+    platform::eval_in_window(hud, hud_frame_on_script());
 
     if (!HUD_VISIBLE.load() || unchanged) return;
     // While the reply box has the keyboard the HUD stays where it is; the

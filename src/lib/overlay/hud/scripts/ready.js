@@ -1,10 +1,10 @@
-// The HUD page check's last step: shell on, a see-through page, the stored status
-// applied, and a report of what the window holds. SHELL_REQUIRED: a page without
-// the shell is left as it is and reports nothing. LAST_GLOBAL and APPLY_FUNCTION:
-// the HUD's page global and apply function.
+// The HUD page check's last step: frame on, a see-through page, the stored status
+// applied, and a report of what the window holds. FRAME_REQUIRED: a page without
+// the frame (its element "shell") is left as it is and reports nothing.
+// LAST_GLOBAL and APPLY_FUNCTION: the HUD's page global and apply function.
 (function () {
   var s = document.getElementById('shell');
-  if (!s && SHELL_REQUIRED) return;
+  if (!s && FRAME_REQUIRED) return;
   if (s) {
     s.classList.add('on');
     s.classList.remove('off');
