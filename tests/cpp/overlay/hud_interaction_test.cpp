@@ -22,9 +22,6 @@ struct HudInteraction : vdr::testing::OverlayTest {
         sim::advance(4000);
         sim::clear_ops();
     }
-    sim::FakeWindow hud_native() {
-        return *sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
-    }
 };
 
 TEST_F(HudInteraction, CompactModeOpensAHiddenHudInTheRequestedForm) {
@@ -52,12 +49,12 @@ TEST_F(HudInteraction, CompactModeOpensAHiddenHudInTheRequestedForm) {
 TEST_F(HudInteraction, LockingEndsTheTextInputAndMakesTheHudClickThrough) {
     open_hud();
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
-    EXPECT_FALSE(hud_native().noactivate);
+    EXPECT_FALSE(fake(kOpsHudWindow).value().noactivate);
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_interactive(app(), false).ok());
     EXPECT_FALSE(HUD_TEXT_INPUT.load());
     EXPECT_FALSE(HUD_INTERACTIVE.load());
-    EXPECT_TRUE(hud_native().noactivate);
+    EXPECT_TRUE(fake(kOpsHudWindow).value().noactivate);
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor, OpKind::Emit, OpKind::EmitAll}),
               (std::vector<std::string>{"ignore_cursor vdr-ops-hud true",
                                         "emit_all * vdr-ops-hud-interactive {\"interactive\":false}",
@@ -71,7 +68,7 @@ TEST_F(HudInteraction, UnlockingDuringTextInputSkipsTheNoActivateRestyle) {
     ASSERT_TRUE(vdr_overlay_set_interactive(app(), true).ok());
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
     EXPECT_TRUE(sim::ops_of(OpKind::NativeNoactivate).empty());
-    EXPECT_FALSE(hud_native().noactivate);
+    EXPECT_FALSE(fake(kOpsHudWindow).value().noactivate);
 }
 
 TEST_F(HudInteraction, TextInputUnlocksAndTakesFocusAndItsEndRestoresTheLock) {
@@ -83,7 +80,7 @@ TEST_F(HudInteraction, TextInputUnlocksAndTakesFocusAndItsEndRestoresTheLock) {
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
-    EXPECT_TRUE(hud_native().noactivate);
+    EXPECT_TRUE(fake(kOpsHudWindow).value().noactivate);
 
     HUD_INTERACTIVE.store(false);
     sim::clear_ops();

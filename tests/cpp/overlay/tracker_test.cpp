@@ -34,11 +34,6 @@ Json shown(Json extra = Json::object()) {
 
 struct Tracker : vdr::testing::OverlayTest {
     void publish(const Json& status) { ASSERT_TRUE(vdr_crafting_tracked_publish(app(), status).ok()); }
-    std::optional<sim::FakeWindow> fake() {
-        auto handle = vdr::platform::window_native_handle({&app(), std::string(kTrackerWindow.label)});
-        if (!handle) return std::nullopt;
-        return sim::fake_window(handle.value());
-    }
     // The status as the page received it by event.
     Json forwarded() {
         for (auto& op : sim::ops_of(OpKind::Emit))
@@ -152,7 +147,7 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
     EXPECT_EQ(frame["shell"], Json::array({"on"}));
     EXPECT_EQ(frame["shellDisplay"], "flex");
 
-    const auto f = fake();
+    const auto f = fake(kTrackerWindow);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->title, "Crafting Tracked");
     EXPECT_TRUE(f->visible && f->topmost && f->noactivate);
@@ -187,13 +182,13 @@ TEST_F(Tracker, AHidePublishHidesTheWindowLetsClicksThroughAndSendsNothing) {
     EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
     EXPECT_TRUE(sim::ops_of(OpKind::Eval).empty());
     EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());
-    EXPECT_FALSE(fake()->visible);
+    EXPECT_FALSE(fake(kTrackerWindow)->visible);
 
     // The next visible publish shows the same window again.
     publish(shown());
     sim::advance(1000);
     EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
-    EXPECT_TRUE(fake()->visible);
+    EXPECT_TRUE(fake(kTrackerWindow)->visible);
 }
 
 TEST_F(Tracker, AHideAfterAShowWinsOverItsPendingSteps) {
@@ -216,7 +211,7 @@ TEST_F(Tracker, AHideAfterAShowWinsOverItsPendingSteps) {
         EXPECT_EQ(sim::ops_of(OpKind::NativePlace).size(), c.places);
         EXPECT_EQ(sim::ops_of(OpKind::Build).size(), c.built ? 1u : 0u);
         if (c.built) {
-            EXPECT_FALSE(fake()->visible);
+            EXPECT_FALSE(fake(kTrackerWindow)->visible);
         }
     }
 }

@@ -5,7 +5,7 @@
 
 #include <config_documents.hpp>
 
-#include "../support/temp_env.hpp"
+#include "../support/sim_program.hpp"
 #include "lib/overlay/tracker/state.hpp"
 #include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
@@ -17,7 +17,7 @@ using vdr::platform::Json;
 
 namespace {
 
-class Dispatch : public ::testing::Test {
+class Dispatch : public vdr::testing::SimProgramTest {
 protected:
     void SetUp() override {
         vdr::platform::AppBuilder b;
@@ -26,12 +26,9 @@ protected:
         // Every command's decoding from one window: which window may call what is
         // the grant's own test.
         for (auto name : vdr::shell::command_names()) context.grants["main"].emplace(name);
-        sim::start(std::move(b), std::move(context));
-        ASSERT_TRUE(sim::ready().ok());
-        sim::pump();
+        start_program(std::move(b), std::move(context));
         vdr::overlay::TrackedCardsJson.write([](std::string& v) { v.clear(); });
     }
-    void TearDown() override { sim::stop(); }
 
     sim::PageCall call(const std::string& cmd, Json args) {
         auto c = sim::page_invoke("main", cmd, std::move(args));
@@ -48,7 +45,6 @@ protected:
         EXPECT_NE(c.error.find("for command `" + cmd + "`"), std::string::npos) << c.error;
         return c.error.substr(prefix.size(), c.error.find('`', prefix.size()) - prefix.size());
     }
-    vdr::testing::TempFolders dirs;
 };
 
 TEST_F(Dispatch, TheTableHoldsExactlyTheTwentyEightGrantedCommands) {

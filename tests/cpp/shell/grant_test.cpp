@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../support/temp_env.hpp"
-#include "lib/overlay/overlay_window.hpp"
+#include "../support/sim_program.hpp"
 #include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "platform/sim/sim.hpp"
@@ -20,7 +19,7 @@ using vdr::platform::Json;
 
 namespace {
 
-class Grant : public ::testing::Test {
+class Grant : public vdr::testing::SimProgramTest {
 protected:
     void SetUp() override {
         vdr::platform::AppBuilder b;
@@ -28,16 +27,9 @@ protected:
             reached.emplace(call.label, call.command);
             return vdr::shell::invoke_dispatch(app, call);
         };
-        sim::start(std::move(b), vdr::shell::build_generated_context());
-        ASSERT_TRUE(sim::ready().ok());
-        sim::pump();
-    }
-    void TearDown() override {
-        sim::stop();
-        vdr::overlay::reset_overlay_state();
+        start_program(std::move(b), vdr::shell::build_generated_context());
     }
 
-    vdr::testing::TempFolders dirs;
     std::set<std::pair<std::string, std::string>> reached;  // (window, command) that got to the table
 };
 
