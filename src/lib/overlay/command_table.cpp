@@ -1,7 +1,13 @@
 #include "lib/overlay/command_table.hpp"
 
-#include "lib/overlay/commands.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/afk_banner/commands.hpp"
+#include "lib/overlay/crafting/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
+#include "lib/overlay/layout_commands.hpp"
+#include "lib/overlay/layout_editor/commands.hpp"
+#include "lib/overlay/minimap/commands.hpp"
+#include "lib/overlay/toast/commands.hpp"
+#include "lib/overlay/tracker/commands.hpp"
 
 namespace vdr::overlay {
 
@@ -9,6 +15,7 @@ const std::vector<commands::Command>& commands() {
     using namespace commands::arg;
     using commands::command;
     static const std::vector<commands::Command> table{
+        // The vdr_overlay_* rows are the Ops HUD's alone, whatever their names say.
         command("vdr_overlay_publish", vdr_overlay_publish, AppHandle{}, Value{"status"}),
         command("vdr_overlay_set_interactive", vdr_overlay_set_interactive, AppHandle{}, Boolean{"interactive"}),
         command("vdr_overlay_set_text_input", vdr_overlay_set_text_input, AppHandle{}, Boolean{"active"}),
@@ -26,6 +33,8 @@ const std::vector<commands::Command>& commands() {
         command("vdr_crafting_get_position", vdr_crafting_get_position, AppHandle{}),
         command("vdr_crafting_place_config", vdr_crafting_place_config, Boolean{"custom"}, Int32{"x"}, Int32{"y"}),
         command("vdr_crafting_tracked_set", vdr_crafting_tracked_set, AppHandle{}, Text{"json"}),
+        command("vdr_crafting_tracked_get", vdr_crafting_tracked_get),
+        command("vdr_crafting_tracked_persist", vdr_crafting_tracked_persist),
         command("vdr_crafting_tracked_publish", vdr_crafting_tracked_publish, AppHandle{}, Value{"status"}),
         command("vdr_afk_banner_publish", vdr_afk_banner_publish, AppHandle{}, Value{"status"}),
         command("vdr_mox_toast_publish", vdr_mox_toast_publish, AppHandle{}, Value{"status"}),

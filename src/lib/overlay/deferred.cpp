@@ -16,11 +16,6 @@ void post_later(platform::App& app, std::chrono::milliseconds delay, std::functi
         });
 }
 
-void post_at_each(platform::App& app, std::initializer_list<std::chrono::milliseconds> delays,
-                  const std::function<bool()>& still_wanted, const std::function<void(platform::App&)>& task) {
-    for (auto delay : delays) post_later(app, delay, still_wanted, task);
-}
-
 namespace {
 
 struct WindowWait {

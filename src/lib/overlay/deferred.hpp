@@ -4,11 +4,11 @@
 // a later hide tests its condition (normally a RequestGeneration) when it runs.
 #include <chrono>
 #include <functional>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/request_generation.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
@@ -22,9 +22,9 @@ std::function<bool()> still_shown_since(const RequestGeneration& generation);
 void post_later(platform::App& app, std::chrono::milliseconds delay, std::function<bool()> still_wanted,
                 std::function<void(platform::App&)> task);
 
-// The same step at each delay, all counted from now.
-void post_at_each(platform::App& app, std::initializer_list<std::chrono::milliseconds> delays,
-                  const std::function<bool()>& still_wanted, const std::function<void(platform::App&)>& task);
+// A schedule of delays, all counted from the same moment; each schedule is a
+// named array of its owner's.
+using Delays = std::span<const std::chrono::milliseconds>;
 
 // Looks the label up now and then after every `pause`, at most `rounds` times;
 // `found` runs with the window at the first hit, `missing` one pause after the

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "lib/overlay/hud/window.hpp"
-#include "lib/overlay/deferred.hpp"
 #include "lib/overlay/pixels.hpp"
-#include "lib/overlay/state.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::overlay {
@@ -127,23 +125,9 @@ bool native_make_noactivate(std::string_view title) {
     return !found.empty();
 }
 
-void native_place_later(platform::App& app, std::string title, DeferredPlacementJob job, bool make_noactivate,
-                        std::function<bool()> still_wanted) {
-    const native::Rect rect{job.x, job.y, job.width, job.height};
-    post_later(app, std::chrono::milliseconds(job.delay_ms), std::move(still_wanted),
-               [title = std::move(title), rect, make_noactivate](platform::App&) {
-                   (void)native_place_window(title, rect);
-                   if (make_noactivate) (void)native_make_noactivate(title);
-               });
-}
-
-void native_place_at_each(platform::App& app, std::string_view title, const native::Rect& rect,
-                          std::initializer_list<std::uint64_t> delays_ms, bool make_noactivate,
-                          const std::function<bool()>& still_wanted) {
-    for (std::uint64_t delay : delays_ms) {
-        const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
-        native_place_later(app, std::string(title), job, make_noactivate, still_wanted);
-    }
+void DeferredPlacementJob::operator()(platform::App&) const {
+    (void)native_place_window(title, rect);
+    if (make_noactivate) (void)native_make_noactivate(title);
 }
 
 }  // namespace vdr::overlay

@@ -4,8 +4,6 @@
 // keyboard), placed in physical pixels, duplicates of a title hidden. Called on
 // the main thread only; results report visibility, not call success.
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,22 +40,13 @@ bool native_show_window(const platform::Window& window);
 bool native_place_window(std::string_view title, const native::Rect& rect);
 // True when at least one window of the title exists.
 bool native_make_noactivate(std::string_view title);
-// One delayed native placement: its delay and the rectangle fixed at its start.
-struct DeferredPlacementJob {
-    std::uint64_t delay_ms = 0;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-// After the job's delay, on the main thread and while `still_wanted` holds:
+// One delayed native placement, run at each delay of a settle schedule:
 // native_place_window, then native_make_noactivate when asked.
-void native_place_later(platform::App& app, std::string title, DeferredPlacementJob job, bool make_noactivate,
-                        std::function<bool()> still_wanted);
-// One such placement of the same rectangle at each delay, all counted from now.
-void native_place_at_each(platform::App& app, std::string_view title, const native::Rect& rect,
-                          std::initializer_list<std::uint64_t> delays_ms, bool make_noactivate,
-                          const std::function<bool()>& still_wanted);
+struct DeferredPlacementJob {
+    std::string_view title;
+    native::Rect rect;
+    bool make_noactivate = false;
+    void operator()(platform::App&) const;
+};
 
 }  // namespace vdr::overlay

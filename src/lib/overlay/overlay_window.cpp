@@ -38,26 +38,81 @@ platform::WindowOptions overlay_builder_options(platform::App& app, const Overla
     return o;
 }
 
-void build_overlay_once(platform::App& app, const OverlayWindow& window,
-                        const std::function<platform::WindowOptions(platform::App&)>& options,
-                        std::string_view what, bool click_through) {
-    if (platform::get_window(app, window.label)) return;
-    auto built = platform::build_window(app, options(app));
-    platform::append_debug_log(std::string(what) + (built ? ": window built ok" : ": FAILED"));
-    if (built) platform::window_set_ignore_cursor_events(built.value(), click_through);
+bool build_overlay_once(platform::App& app, const OverlayWindow& window, const OverlayBuild& build) {
+    if (platform::get_window(app, window.label)) return false;
+    const platform::WindowOptions options = build.options(app);
+    if (build.before) build.before(options);
+    auto built = platform::build_window(app, options);
+    if (!built) {
+        platform::append_debug_log(std::string(build.failed_log));
+        return false;
+    }
+    if (!build.built_log.empty()) platform::append_debug_log(std::string(build.built_log));
+    platform::window_set_ignore_cursor_events(built.value(), build.click_through());
+    if (build.after) build.after(app, built.value());
+    return true;
+}
+
+void present_overlay(platform::App& app, const OverlayWindow& window, const OverlayShow& show,
+                     const platform::Window& w, const platform::Json& status) {
+    const std::optional<OverlayRect> rect = show.rect ? show.rect(status) : std::nullopt;
+    if (rect) platform::window_set_size(w, rect->logical_width, rect->logical_height);
+    if (show.keep_above) {
+        platform::window_set_always_on_top(w, true);
+        platform::window_unminimize(w);
+    }
+    if (show.before_show) show.before_show(w, status);
+    platform::window_show(w);
+    if (show.after_show) show.after_show(w);
+
+    std::function<void(platform::App&)> place_step;
+    if (rect) {
+        place_step = DeferredPlacementJob{window.title, rect->physical(), show.noactivate_after_place};
+    } else if (show.place) {
+        place_step = [&window, place = show.place](platform::App& a) {
+            if (auto again = platform::get_window(a, window.label)) place(*again);
+        };
+    } else {
+        return;
+    }
+    if (!show.placing_wanted || show.placing_wanted()) {
+        if (rect) place_step(app);
+        else show.place(w);
+    }
+    if (!show.settle.empty()) {
+        std::function<bool()> wanted;
+        if (show.placing_wanted) wanted = show.placing_wanted;
+        after_show_at(app, window, show.settle, std::move(wanted), place_step);
+    }
+}
+
+void show_overlay(platform::App& app, const OverlayWindow& window, const OverlayShow& show,
+                  const platform::Json& status) {
+    (void)build_overlay_once(app, window, show.build);
+    // A hide that comes while the window is awaited wins as well.
+    when_window_exists(
+        app, window,
+        [&window, &show, status, shown = still_shown_since(*window.generation)](platform::App& a,
+                                                                               const platform::Window& w) {
+            if (!shown()) return;
+            publish_to_overlay(a, w, window, status);
+            if (show.after_publish) show.after_publish(w);
+            present_overlay(a, window, show, w, status);
+            if (show.after_place) show.after_place(w, status);
+        },
+        [&show](platform::App&) { platform::append_debug_log(std::string(show.missing_log)); });
 }
 
 void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task) {
     post_later(app, 40ms, still_shown_since(*window.generation), std::move(task));
 }
 
-void after_show_at(platform::App& app, const OverlayWindow& window,
-                   std::initializer_list<std::chrono::milliseconds> delays, std::function<bool()> wanted,
+void after_show_at(platform::App& app, const OverlayWindow& window, Delays delays, std::function<bool()> wanted,
                    const std::function<void(platform::App&)>& step) {
-    post_at_each(
-        app, delays,
-        [shown = still_shown_since(*window.generation), wanted = std::move(wanted)] { return shown() && wanted(); },
-        step);
+    auto still_wanted = [shown = still_shown_since(*window.generation), wanted = std::move(wanted)] {
+        return shown() && (!wanted || wanted());
+    };
+    for (auto delay : delays) post_later(app, delay, still_wanted, step);
 }
 
 void when_window_exists(platform::App& app, const OverlayWindow& window,

@@ -8,18 +8,21 @@
 // builder options beyond the shared ones, its placement rule and its steps.
 #include <chrono>
 #include <functional>
-#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/deferred.hpp"
+#include "lib/overlay/overlay_rect.hpp"
+#include "lib/overlay/request_generation.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
 
 using namespace std::chrono_literals;
 
+// Written with designated initialisers, a comment per field.
 struct OverlayWindow {
     std::string_view label;  // the layer's window label, also the grant's
     std::string_view title;  // the native title the window helpers find it by
@@ -27,8 +30,13 @@ struct OverlayWindow {
     std::string_view event;  // the event its status travels by
     std::string_view last;   // the page global that holds the last status
     std::string_view apply;  // the page's apply function
-    RequestGeneration* generation;  // its hides and teardowns
-    void (*reset)();         // its flags and records back to their start values
+    RequestGeneration* generation = nullptr;  // its hides and teardowns
+    void (*reset)() = [] {};                  // its flags and records back to their start values
+    // Its kind of the layout editor's slots ("hud", "crafting", ...); empty for a
+    // window that has none.
+    std::string_view layout_kind = {};
+    // Moves it to its slot at once when it is on screen; none without a slot.
+    void (*place_again)(platform::App&) = nullptr;
 };
 
 // Every overlay window, in one list.
@@ -42,21 +50,64 @@ void reset_overlay_state();
 // with the control panel's https setting. A window changes what differs.
 platform::WindowOptions overlay_builder_options(platform::App& app, const OverlayWindow& window);
 
-// The window's build on first use, from the options `options` gives: nothing when
-// it exists already. Logs "<what>: window built ok" or "<what>: FAILED", and sets
-// whether the new window lets the pointer through.
-void build_overlay_once(platform::App& app, const OverlayWindow& window,
-                        const std::function<platform::WindowOptions(platform::App&)>& options,
-                        std::string_view what, bool click_through);
+// How a window is built on first use. Written with designated initialisers.
+struct OverlayBuild {
+    platform::WindowOptions (*options)(platform::App&);  // overlay_builder_options and what differs
+    std::string_view built_log;   // the debug-log line of a build; empty logs nothing
+    std::string_view failed_log;  // the debug-log line of a failed build
+    bool (*click_through)();      // whether the new window lets the pointer through
+    void (*before)(const platform::WindowOptions&) = nullptr;          // runs just before the build
+    void (*after)(platform::App&, const platform::Window&) = nullptr;  // the new window's first steps
+};
+
+// The build on first use: nothing when the window exists already. True when it
+// built the window now.
+bool build_overlay_once(platform::App& app, const OverlayWindow& window, const OverlayBuild& build);
+
+// A new or shown-again window is placed again at these delays: the window
+// manager may still be mapping it when the first placement runs.
+inline constexpr std::chrono::milliseconds kSettleSchedule[] = {40ms, 120ms, 280ms};
+
+// How a window is shown, beyond the steps every show takes. Written with
+// designated initialisers; a hook left out is a step the window does not take.
+struct OverlayShow {
+    OverlayBuild build;
+    std::string_view missing_log;  // the debug-log line when the window never appears
+    // Kept above and unminimised, before it is shown.
+    bool keep_above = true;
+    // Its rectangle for this status: the window is sized to it first, and placed
+    // at it natively, then at each delay of `settle`.
+    std::optional<OverlayRect> (*rect)(const platform::Json& status) = nullptr;
+    // With a rectangle: each native placement ends with the non-activating rule.
+    bool noactivate_after_place = false;
+    // Without a rectangle: its own placement, now and at each delay of `settle`.
+    void (*place)(const platform::Window&) = nullptr;
+    Delays settle = {};
+    // Placements run only while this holds (and no hide came); none: always.
+    bool (*placing_wanted)() = nullptr;
+    void (*after_publish)(const platform::Window&) = nullptr;                      // before it is sized
+    void (*before_show)(const platform::Window&, const platform::Json&) = nullptr;  // just before it is shown
+    void (*after_show)(const platform::Window&) = nullptr;                         // before it is placed
+    void (*after_place)(const platform::Window&, const platform::Json&) = nullptr;  // the show's last steps
+};
+
+// The shown window's steps once the window exists: size, keep above and
+// unminimise, show, and its placement with its settle schedule.
+void present_overlay(platform::App& app, const OverlayWindow& window, const OverlayShow& show,
+                     const platform::Window& w, const platform::Json& status);
+
+// The show's task: builds the window once, waits for it, and while no hide came
+// since, publishes `status` to its page and presents it.
+void show_overlay(platform::App& app, const OverlayWindow& window, const OverlayShow& show,
+                  const platform::Json& status);
 
 // The deferred show: `task` runs on the main thread 40 ms from now unless the
 // window is hidden or torn down meanwhile; a later show keeps it.
 void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task);
 
 // Later steps of a show (re-placements, page re-checks): `step` at each delay,
-// while no hide came and `wanted` holds when it is due.
-void after_show_at(platform::App& app, const OverlayWindow& window,
-                   std::initializer_list<std::chrono::milliseconds> delays, std::function<bool()> wanted,
+// while no hide came and `wanted` (when given) holds when it is due.
+void after_show_at(platform::App& app, const OverlayWindow& window, Delays delays, std::function<bool()> wanted,
                    const std::function<void(platform::App&)>& step);
 
 // Once the window exists (looked up now, then every 100 ms, at most 100 times):

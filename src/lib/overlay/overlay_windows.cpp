@@ -4,6 +4,7 @@
 #include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/layout_editor/window.hpp"
 #include "lib/overlay/minimap/window.hpp"
+#include "lib/overlay/state.hpp"
 #include "lib/overlay/toast/window.hpp"
 #include "lib/overlay/tracker/window.hpp"
 
@@ -11,8 +12,9 @@ namespace vdr::overlay {
 
 namespace {
 constexpr const OverlayWindow* kWindows[] = {
-    &kOpsHudWindow,    &kMiniMapWindow,   &kRecipeWindow,       &kTrackerWindow,
-    &kAfkBannerWindow, &kMoxToastWindow,  &kLayoutEditorWindow,
+    // The windows with a layout slot are placed again in this order.
+    &kOpsHudWindow,    &kTrackerWindow,  &kRecipeWindow,       &kMiniMapWindow,
+    &kAfkBannerWindow, &kMoxToastWindow, &kLayoutEditorWindow,
 };
 }  // namespace
 

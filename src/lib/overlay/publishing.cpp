@@ -8,12 +8,6 @@ namespace vdr::overlay {
 
 using platform::Json;
 
-bool status_is_visible(const Json& status) {
-    if (!status.is_object()) return false;
-    auto it = status.find("visible");
-    return it != status.end() && it->is_boolean() && it->get<bool>();
-}
-
 std::optional<std::string> json_string_literal(std::string_view text) {
     try {
         return Json(std::string(text)).dump();

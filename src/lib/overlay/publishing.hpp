@@ -12,10 +12,6 @@
 
 namespace vdr::overlay {
 
-// Whether the status's `visible` member is the JSON value true; any other value,
-// none, or a status that is not an object means hidden.
-bool status_is_visible(const platform::Json& status);
-
 // A text as a JSON string literal; none when it is not valid UTF-8.
 std::optional<std::string> json_string_literal(std::string_view text);
 

@@ -8,4 +8,6 @@ bool is_json_true(const platform::Json& status, const char* key) {
     return it != status.end() && it->is_boolean() && it->get<bool>();
 }
 
+bool status_is_visible(const platform::Json& status) { return is_json_true(status, "visible"); }
+
 }  // namespace vdr::overlay

@@ -8,4 +8,9 @@ namespace vdr::overlay {
 // The member is the JSON value true (a status that is not an object has none).
 bool is_json_true(const platform::Json& status, const char* key);
 
+// Whether the status's `visible` member is the JSON value true; any other value,
+// none, or a status that is not an object means hidden. The one reader of it for
+// every overlay.
+bool status_is_visible(const platform::Json& status);
+
 }  // namespace vdr::overlay

@@ -7,26 +7,19 @@
 #include "lib/keys/command_table.hpp"
 #include "lib/net/command_table.hpp"
 #include "lib/overlay/command_table.hpp"
-#include "lib/overlay/tracked_cards.hpp"
 
 namespace vdr::shell {
 
 using commands::Command;
 using commands::command;
 using platform::App;
-using platform::Json;
 
 namespace {
 
-// The three commands the dispatcher answers itself.
+// The command the dispatcher answers itself.
 const std::vector<Command>& own_commands() {
     static const std::vector<Command> table{
         command("vdr_mox_dev_env_keys", [] { return ok_status(); }),
-        command("vdr_crafting_tracked_get", [] { return Result<Json>(Json(overlay::crafting_tracked_json())); }),
-        // Save tells the user whether the file was written, so a failed write is
-        // reported rather than answered as success.
-        command("vdr_crafting_tracked_persist",
-                [] { return overlay::persist_crafting_tracked(overlay::crafting_tracked_json()); }),
     };
     return table;
 }

@@ -1,7 +1,8 @@
 #include "lib/shell/run_events.hpp"
+#include "lib/overlay/afk_banner/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
+#include "lib/overlay/hud/state.hpp"
 
-#include "lib/overlay/commands.hpp"
-#include "lib/overlay/state.hpp"
 
 namespace vdr::shell {
 

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "lib/overlay/commands.hpp"
-#include "lib/overlay/state.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/crafting/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/tracked_cards.hpp"
 #include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "lib/shell/run_events.hpp"
@@ -64,13 +65,9 @@ std::optional<platform::AppContext> build_context_on_its_thread(int& exit_code) 
     return job.context;
 }
 
+// A timer of the event loop, so no thread sleeps through the start.
 Status start_later(App& app, std::chrono::milliseconds delay, void (*task)(App&)) {
-    App* handle = &app;
-    bool started = platform::spawn_thread([handle, delay, task] {
-        platform::sleep_for(delay);
-        (void)platform::post_to_main_thread(*handle, [task](App& a) { task(a); });
-    });
-    if (!started) return fail("failed to spawn thread");
+    if (!platform::post_to_main_thread_after(app, delay, task)) return fail("the event loop has ended");
     return ok_status();
 }
 
@@ -106,7 +103,6 @@ Json forced_tracker_status() {
 }
 
 Status setup_app(App& app) {
-    overlay::HUD_CREATE_IN_FLIGHT.store(false);
     overlay::load_crafting_tracked();
     overlay::broadcast_crafting_tracked(app, overlay::crafting_tracked_json());
 
@@ -118,14 +114,10 @@ Status setup_app(App& app) {
     tray.icon = platform::app_window_icon(app);
     (void)platform::build_tray(app, tray);  // without a tray the program still runs
 
-    if (switch_is_on(platform::env_var("VDR_FORCE_HUD"))) {
-        overlay::HUD_FORCE_LATCH.store(true);
+    const bool force_hud = switch_is_on(platform::env_var("VDR_FORCE_HUD"));
+    overlay::prepare_hud_at_start(app, force_hud);
+    if (force_hud) {
         if (Status s = start_later(app, std::chrono::milliseconds(3500), force_hud_publish_task); !s) return s;
-    } else {
-        overlay::HUD_FORCE_LATCH.store(false);
-        overlay::HUD_VISIBLE.store(false);
-        overlay::teardown_ops_hud(app);
-        overlay::native_hide_hud_windows();
     }
     if (switch_is_on(platform::env_var("VDR_FORCE_CRAFTING"))) {
         if (Status s = start_later(app, std::chrono::milliseconds(4500), force_crafting_open_task); !s) return s;

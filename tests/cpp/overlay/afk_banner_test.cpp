@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fake_page.hpp"
+#include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/afk_banner/placement.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
-#include "lib/overlay/commands.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -20,8 +21,10 @@ using vdr::platform::Json;
 namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
-const std::string kBannerOn =
-    "(function(){var b=document.getElementById('banner');if(b){b.classList.add('on');}})();";
+// Whether the script switches the page's band on.
+bool switches_the_band_on(const std::string& script) {
+    return vdr::testing::run_in_fake_page(script, {{"banner", ""}})["banner"] == Json::array({"on"});
+}
 const std::string kPublishStart = vdr::testing::publish_script_start(kAfkBannerWindow);
 
 Json status(bool visible, Json style = "banner") {
@@ -30,16 +33,6 @@ Json status(bool visible, Json style = "banner") {
 
 struct AfkBanner : vdr::testing::OverlayTest {
     void publish(const Json& s) { ASSERT_TRUE(vdr_afk_banner_publish(app(), s).ok()); }
-    bool exists() { return vdr::platform::get_window(app(), kAfkBannerWindow.label).has_value(); }
-    std::optional<sim::FakeWindow> fake() {
-        auto w = vdr::platform::get_window(app(), kAfkBannerWindow.label);
-        if (!w) return std::nullopt;
-        return sim::fake_window(vdr::platform::window_native_handle(*w).value());
-    }
-    std::string last_detail(OpKind kind) {
-        auto ops = sim::ops_of(kind);
-        return ops.empty() ? "" : ops.back().detail;
-    }
 };
 
 TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
@@ -47,7 +40,7 @@ TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
     const Json s = status(true);
     publish(s);
     sim::advance(39);
-    EXPECT_FALSE(exists());
+    EXPECT_FALSE(exists(kAfkBannerWindow));
     sim::advance(2000);
 
     const auto build = sim::ops_of(OpKind::Build);
@@ -71,11 +64,11 @@ TEST_F(AfkBanner, AVisibleStatusBuildsShowsAndPlacesTheBandAfter40Ms) {
                                         "emit vdr-afk-banner vdr-afk-banner " + s.dump()}));
     std::vector<std::string> scripts;
     for (auto& op : sim::ops_of(OpKind::Eval))
-        if (op.detail.rfind(kPublishStart, 0) == 0 || op.detail == kBannerOn) scripts.push_back(op.detail);
+        if (op.detail.rfind(kPublishStart, 0) == 0 || switches_the_band_on(op.detail)) scripts.push_back(op.detail);
     ASSERT_EQ(scripts.size(), 2u);
-    EXPECT_EQ(scripts[1], kBannerOn);
+    EXPECT_TRUE(switches_the_band_on(scripts[1]));
 
-    const auto f = fake();
+    const auto f = fake(kAfkBannerWindow);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->title, "AFK");
     EXPECT_TRUE(f->visible && f->topmost && f->noactivate);
@@ -167,7 +160,7 @@ TEST_F(AfkBanner, OnlyTheJsonTrueShows) {
         SCOPED_TRACE(s.dump());
         publish(s);
         sim::advance(1000);
-        EXPECT_FALSE(exists());  // a hidden status never creates the window
+        EXPECT_FALSE(exists(kAfkBannerWindow));  // a hidden status never creates the window
     }
     EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
     EXPECT_TRUE(sim::ops_of(OpKind::Eval).empty());
@@ -185,7 +178,7 @@ TEST_F(AfkBanner, OnlyTheJsonTrueShows) {
                                             "hide vdr-afk-banner"}));
         ASSERT_EQ(sim::ops_of(OpKind::Eval).size(), 1u);
         EXPECT_EQ(sim::ops_of(OpKind::Eval)[0].detail.rfind(kPublishStart, 0), 0u);
-        EXPECT_FALSE(fake()->visible);
+        EXPECT_FALSE(fake(kAfkBannerWindow)->visible);
     }
 }
 
@@ -223,7 +216,7 @@ TEST_F(AfkBanner, AHideOrTheExitSwitchOffWinsOverEveryPendingStepOfAnEarlierShow
                 EXPECT_LE(op.at_ms, off_at) << op.kind;
             }
         }
-        if (auto f = fake()) {
+        if (auto f = fake(kAfkBannerWindow)) {
             EXPECT_FALSE(f->visible);
         }
     }
@@ -240,7 +233,7 @@ TEST_F(AfkBanner, ALaterShowKeepsTheStepsOfAnEarlierOne) {
     EXPECT_EQ(times_of(OpKind::NativePlace),
               (std::vector<std::uint64_t>{40, 50, 80, 90, 160, 170, 320, 330, 640, 650}));
     EXPECT_EQ(last_detail(OpKind::NativePlace), "0,0 1920x1080");
-    EXPECT_TRUE(fake()->visible);
+    EXPECT_TRUE(fake(kAfkBannerWindow)->visible);
 }
 
 TEST_F(AfkBanner, AFailedBuildIsLoggedWaitedForAndTriedAgainByTheNextShow) {
@@ -255,7 +248,7 @@ TEST_F(AfkBanner, AFailedBuildIsLoggedWaitedForAndTriedAgainByTheNextShow) {
     sim::fail_builds("vdr-afk-banner", false);
     publish(status(true));
     sim::advance(1000);
-    EXPECT_TRUE(fake() && fake()->visible);
+    EXPECT_TRUE(fake(kAfkBannerWindow) && fake(kAfkBannerWindow)->visible);
     EXPECT_EQ(log_lines().back(), "create afk: window built ok");
 }
 

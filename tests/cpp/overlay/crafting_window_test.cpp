@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "lib/overlay/commands.hpp"
+#include "fake_page.hpp"
+#include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/crafting/state.hpp"
 #include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/state.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -24,13 +27,8 @@ struct RecipeWindow : vdr::testing::OverlayTest {
         ASSERT_TRUE(vdr_crafting_open(app(), status).ok());
         sim::advance(100);
     }
-    std::optional<sim::FakeWindow> fake() {
-        auto handle = vdr::platform::window_native_handle({&app(), std::string(kRecipeWindow.label)});
-        if (!handle) return std::nullopt;
-        return sim::fake_window(handle.value());
-    }
     std::string placed() {
-        const auto f = fake();
+        const auto f = fake(kRecipeWindow);
         if (!f) return "none";
         return std::to_string(f->rect.x) + "," + std::to_string(f->rect.y) + " " + std::to_string(f->rect.width) +
                "x" + std::to_string(f->rect.height);
@@ -104,7 +102,7 @@ TEST_F(RecipeWindow, OpensCentredAfter40MsOpaqueResizableAndTakingTheMouse) {
     // native placement maps a hidden window without the toolkit's hints (no
     // taskbar entry), and the window manager then puts it where it likes.
     EXPECT_EQ(ops_of_kinds({OpKind::Show, OpKind::NativePlace}).front(), "show vdr-ops-crafting");
-    const auto f = fake();
+    const auto f = fake(kRecipeWindow);
     EXPECT_TRUE(f->visible && f->topmost);
     EXPECT_FALSE(f->in_taskbar);
     // Shown without taking the keyboard, but a click may give it.
@@ -160,8 +158,7 @@ TEST_F(RecipeWindow, OpacityFadesTheDocumentElementOnly) {
             continue;
         }
         ASSERT_EQ(fades.size(), 1u) << c.opacity.dump();
-        EXPECT_EQ(fades[0], std::string("(function(){var r=document.documentElement;if(r)r.style.opacity='") +
-                                c.value + "';})();");
+        EXPECT_EQ(vdr::testing::opacity_after(fades[0]), c.value);
     }
 }
 
@@ -176,13 +173,13 @@ TEST_F(RecipeWindow, ACloseSoonAfterAnOpenWinsAndTheWindowIsReusedLater) {
 
     open();
     ASSERT_TRUE(vdr_crafting_close(app()).ok());
-    EXPECT_FALSE(fake()->visible);
+    EXPECT_FALSE(fake(kRecipeWindow)->visible);
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}).back(), "ignore_cursor vdr-ops-crafting true");
     sim::clear_ops();
     open();
     EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
-    EXPECT_TRUE(fake()->visible);
-    EXPECT_FALSE(fake()->in_taskbar);
+    EXPECT_TRUE(fake(kRecipeWindow)->visible);
+    EXPECT_FALSE(fake(kRecipeWindow)->in_taskbar);
 }
 
 TEST_F(RecipeWindow, AFailedBuildLogsAndGivesUpAfterTheWait) {
@@ -220,8 +217,8 @@ TEST_F(RecipeWindow, ANudgeBuildsAMissingWindow) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), (Json{{"x", 16}, {"y", 90}}));
     EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
-    EXPECT_TRUE(fake()->visible);
-    EXPECT_FALSE(fake()->in_taskbar);
+    EXPECT_TRUE(fake(kRecipeWindow)->visible);
+    EXPECT_FALSE(fake(kRecipeWindow)->in_taskbar);
 }
 
 TEST_F(RecipeWindow, GetPositionReportsTheWindowElseTheStoredPosition) {

@@ -32,4 +32,12 @@ inline nlohmann::json run_in_fake_page(const std::string& script, const nlohmann
     return nlohmann::json::parse(out, nullptr, false);
 }
 
+// The document element's opacity after the script, when it fades nothing else
+// and runs without an error; empty otherwise.
+inline std::string opacity_after(const std::string& script) {
+    const nlohmann::json r = run_in_fake_page(script, nlohmann::json::object());
+    const nlohmann::json& html = r["opacity"]["html"];
+    return r["error"].is_null() && r["opacity"]["body"].is_null() && html.is_string() ? html.get<std::string>() : "";
+}
+
 }  // namespace vdr::testing

@@ -1,10 +1,13 @@
 // Runs one script of the overlay side against a small stand-in of a page and
 // prints what the script did to it. Reads {script, page} as JSON on stdin:
 //   page.shell      "on", "off" or null (no element with the id "shell")
+//   page.banner     the same for the element with the id "banner"
 //   page.href, page.title
 //   page.globals    page globals present before the script runs
 //   page.apply      names of apply functions the page defines
-// Prints {shell, html, body, applied, invokes, globals, error}.
+// Prints {shell, shellDisplay, banner, html, body, opacity, applied, invokes,
+// globals, error}; html and body are their backgrounds, opacity is the
+// document element's and the body's {html, body}.
 const vm = require('node:vm');
 
 const input = JSON.parse(require('node:fs').readFileSync(0, 'utf8'));
@@ -17,7 +20,11 @@ function classList(initial) {
   return { add: (c) => set.add(c), remove: (c) => set.delete(c), list: () => [...set].sort() };
 }
 
-const shell = page.shell == null ? null : { classList: classList(page.shell) };
+function element(initial) {
+  return initial == null ? null : { classList: classList(initial), style: {} };
+}
+const shell = element(page.shell);
+const banner = element(page.banner);
 const html = { style: {} };
 const body = { style: {} };
 const window = {
@@ -33,7 +40,7 @@ window.document = {
   title: page.title || '',
   documentElement: html,
   body,
-  getElementById: (id) => (id === 'shell' ? shell : null),
+  getElementById: (id) => ({ shell, banner })[id] || null,
 };
 
 let error = null;
@@ -47,8 +54,11 @@ for (const name of Object.keys(window))
   if (name.startsWith('__vdr') && typeof window[name] !== 'function') globals[name] = window[name];
 process.stdout.write(JSON.stringify({
   shell: shell ? shell.classList.list() : null,
+  shellDisplay: shell ? shell.style.display || null : null,
+  banner: banner ? banner.classList.list() : null,
   html: html.style.background || null,
   body: body.style.background || null,
+  opacity: { html: html.style.opacity || null, body: body.style.opacity || null },
   applied,
   invokes,
   globals,

@@ -2,9 +2,11 @@
 // at exit.
 #include <gtest/gtest.h>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/afk_banner/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -19,9 +21,6 @@ struct HudInteraction : vdr::testing::OverlayTest {
         ASSERT_TRUE(vdr_overlay_publish(app(), Json{{"visible", true}, {"interactive", interactive}}).ok());
         sim::advance(4000);
         sim::clear_ops();
-    }
-    sim::FakeWindow hud_native() {
-        return *sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
     }
 };
 
@@ -50,12 +49,12 @@ TEST_F(HudInteraction, CompactModeOpensAHiddenHudInTheRequestedForm) {
 TEST_F(HudInteraction, LockingEndsTheTextInputAndMakesTheHudClickThrough) {
     open_hud();
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), true).ok());
-    EXPECT_FALSE(hud_native().noactivate);
+    EXPECT_FALSE(fake(kOpsHudWindow).value().noactivate);
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_interactive(app(), false).ok());
     EXPECT_FALSE(HUD_TEXT_INPUT.load());
     EXPECT_FALSE(HUD_INTERACTIVE.load());
-    EXPECT_TRUE(hud_native().noactivate);
+    EXPECT_TRUE(fake(kOpsHudWindow).value().noactivate);
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor, OpKind::Emit, OpKind::EmitAll}),
               (std::vector<std::string>{"ignore_cursor vdr-ops-hud true",
                                         "emit_all * vdr-ops-hud-interactive {\"interactive\":false}",
@@ -69,7 +68,7 @@ TEST_F(HudInteraction, UnlockingDuringTextInputSkipsTheNoActivateRestyle) {
     ASSERT_TRUE(vdr_overlay_set_interactive(app(), true).ok());
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
     EXPECT_TRUE(sim::ops_of(OpKind::NativeNoactivate).empty());
-    EXPECT_FALSE(hud_native().noactivate);
+    EXPECT_FALSE(fake(kOpsHudWindow).value().noactivate);
 }
 
 TEST_F(HudInteraction, TextInputUnlocksAndTakesFocusAndItsEndRestoresTheLock) {
@@ -81,7 +80,7 @@ TEST_F(HudInteraction, TextInputUnlocksAndTakesFocusAndItsEndRestoresTheLock) {
     sim::clear_ops();
     ASSERT_TRUE(vdr_overlay_set_text_input(app(), false).ok());
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}), (std::vector<std::string>{"ignore_cursor vdr-ops-hud false"}));
-    EXPECT_TRUE(hud_native().noactivate);
+    EXPECT_TRUE(fake(kOpsHudWindow).value().noactivate);
 
     HUD_INTERACTIVE.store(false);
     sim::clear_ops();

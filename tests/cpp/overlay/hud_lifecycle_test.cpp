@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/hud/test_hooks.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"
@@ -31,17 +33,6 @@ Json shown(Json extra = Json::object()) {
 
 struct HudLifecycle : vdr::testing::OverlayTest {
     void publish(const Json& status) { ASSERT_TRUE(vdr_overlay_publish(app(), status).ok()); }
-    std::vector<std::uint64_t> times_of(OpKind kind, const std::string& detail_start = "") {
-        std::vector<std::uint64_t> out;
-        for (auto& op : sim::ops_of(kind))
-            if (op.detail.rfind(detail_start, 0) == 0) out.push_back(op.at_ms - t0);
-        return out;
-    }
-    bool hud_exists() { return vdr::platform::get_window(app(), kOpsHudWindow.label).has_value(); }
-    bool logged(const std::string& line) {
-        auto lines = log_lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
 };
 
 TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksItOnSchedule) {
@@ -49,7 +40,7 @@ TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksIt
     publish(status);
     EXPECT_TRUE(HUD_VISIBLE.load());
     sim::advance(39);
-    EXPECT_FALSE(hud_exists());
+    EXPECT_FALSE(exists(kOpsHudWindow));
     sim::advance(3500);
 
     EXPECT_EQ(times_of(OpKind::Build), (std::vector<std::uint64_t>{40}));
@@ -91,8 +82,8 @@ TEST_F(HudLifecycle, TheFirstPublishBuildsOneWindowAt40MsThenPlacesAndRechecksIt
     };
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), expected);
-    EXPECT_TRUE(logged("ops hud page load finished url=vdr://app/ops-hud.html"));
-    EXPECT_TRUE(logged("force_content url=vdr://app/ops-hud.html"));
+    EXPECT_GT(log_count("ops hud page load finished url=vdr://app/ops-hud.html"), 0u);
+    EXPECT_GT(log_count("force_content url=vdr://app/ops-hud.html"), 0u);
 }
 
 TEST_F(HudLifecycle, TheWindowIsBuiltWithTheOverlayOptions) {
@@ -152,7 +143,7 @@ TEST_F(HudLifecycle, AHideTearsTheWindowDownAndHidesAnUnwantedMap) {
     sim::clear_ops();
     publish(Json{{"visible", "true"}});  // only JSON true is visible
     EXPECT_FALSE(HUD_VISIBLE.load());
-    EXPECT_FALSE(hud_exists());
+    EXPECT_FALSE(exists(kOpsHudWindow));
     EXPECT_FALSE(LastHudRect.read(std::nullopt).has_value());
     EXPECT_EQ(ops_of_kinds({OpKind::NativeHide, OpKind::Hide, OpKind::Close, OpKind::IgnoreCursor}),
               (std::vector<std::string>{"native_hide Ops HUD", "hide vdr-ops-hud", "close vdr-ops-hud",
@@ -196,7 +187,7 @@ TEST_F(HudLifecycle, AHideSoonAfterAShowWins) {
     publish(Json{{"visible", false}});
     sim::advance(5000);
     EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
-    EXPECT_FALSE(hud_exists());
+    EXPECT_FALSE(exists(kOpsHudWindow));
 
     // A hide after the build also voids the show's delayed placements and checks.
     sim::clear_ops();
@@ -207,7 +198,7 @@ TEST_F(HudLifecycle, AHideSoonAfterAShowWins) {
     sim::advance(5000);
     EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40}));
     EXPECT_EQ(times_of(OpKind::Eval, kForcedReady), (std::vector<std::uint64_t>{40, 40}));
-    EXPECT_FALSE(hud_exists());
+    EXPECT_FALSE(exists(kOpsHudWindow));
 }
 
 TEST_F(HudLifecycle, ASecondShowKeepsEveryScheduledStepOfTheFirst) {
@@ -250,7 +241,7 @@ TEST_F(HudLifecycle, TheForceLatchRefusesHides) {
     publish(Json{{"visible", false}});
     sim::advance(1000);
     EXPECT_TRUE(HUD_VISIBLE.load());
-    EXPECT_TRUE(hud_exists());
+    EXPECT_TRUE(exists(kOpsHudWindow));
     EXPECT_TRUE(sim::ops().empty());
     auto lines = log_lines();
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
@@ -263,7 +254,7 @@ TEST_F(HudLifecycle, AFailedBuildIsLoggedAndClearsTheInFlightFlag) {
     publish(shown());
     sim::advance(40);
     EXPECT_FALSE(HUD_CREATE_IN_FLIGHT.load());
-    EXPECT_FALSE(hud_exists());
+    EXPECT_FALSE(exists(kOpsHudWindow));
     EXPECT_EQ(log_lines().back(), "create: build_window FAILED");
     // The hand-over then looks 100 times, 100 ms apart, on timers: the main thread
     // keeps running other tasks meanwhile.
@@ -279,7 +270,7 @@ TEST_F(HudLifecycle, AFailedBuildIsLoggedAndClearsTheInFlightFlag) {
     sim::fail_builds("vdr-ops-hud", false);
     publish(shown());
     sim::advance(100);
-    EXPECT_TRUE(hud_exists());
+    EXPECT_TRUE(exists(kOpsHudWindow));
 }
 
 TEST_F(HudLifecycle, ALoserOfTheBuildClaimWaitsForTheOtherBuilder) {
@@ -295,9 +286,9 @@ TEST_F(HudLifecycle, ALoserOfTheBuildClaimWaitsForTheOtherBuilder) {
     publish(shown());
     sim::advance(200);
     EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);  // the other builder's only
-    EXPECT_TRUE(logged("create: already creating \u2014 waiting"));
-    EXPECT_TRUE(logged("create: in-flight create finished"));
-    EXPECT_FALSE(logged("create: window built ok"));
+    EXPECT_GT(log_count("create: already creating \u2014 waiting"), 0u);
+    EXPECT_GT(log_count("create: in-flight create finished"), 0u);
+    EXPECT_EQ(log_count("create: window built ok"), 0u);
     EXPECT_TRUE(HUD_CREATE_IN_FLIGHT.load());  // the other builder's to clear
     EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 120}));
     EXPECT_EQ(ops_of_kinds({OpKind::Emit}).size(), 1u);

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"
 
@@ -18,7 +19,7 @@ namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
 const std::string kReadyScript = hud_ready_script(false);
-const std::string& kShellOn = hud_shell_on_script();
+const std::string& kFrameOn = hud_frame_on_script();
 
 struct HudPage : vdr::testing::OverlayTest {
     void build_hud() {
@@ -31,11 +32,6 @@ struct HudPage : vdr::testing::OverlayTest {
         o.on_page_load = on_hud_page_load;
         ASSERT_TRUE(vdr::platform::build_window(sim::app(), o).ok());
         sim::clear_ops();
-    }
-    std::vector<std::string> evals() {
-        std::vector<std::string> out;
-        for (auto& op : sim::ops_of(OpKind::Eval)) out.push_back(op.detail);
-        return out;
     }
 };
 
@@ -69,7 +65,7 @@ TEST_F(HudPage, ABlankPageGetsOurPageLoadedNativelyThenIsHidden) {
     sim::finish_load("vdr-ops-hud", "about:blank");
     // A blank document takes no script: our page is loaded into the window from
     // the native side, and no ready script is sent to the blank one.
-    EXPECT_TRUE(evals().empty());
+    EXPECT_TRUE(details_of(OpKind::Eval).empty());
     EXPECT_EQ(ops_of_kinds({OpKind::LoadPage, OpKind::NativeHide, OpKind::Hide}),
               (std::vector<std::string>{"load_page vdr-ops-hud vdr://app/ops-hud.html", "native_hide Ops HUD",
                                         "hide vdr-ops-hud"}));
@@ -78,7 +74,7 @@ TEST_F(HudPage, ABlankPageGetsOurPageLoadedNativelyThenIsHidden) {
     // Our page's load then runs the ready script there.
     sim::clear_ops();
     sim::pump();
-    EXPECT_EQ(evals(), (std::vector<std::string>{kReadyScript}));
+    EXPECT_EQ(details_of(OpKind::Eval), (std::vector<std::string>{kReadyScript}));
 }
 
 TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
@@ -89,13 +85,13 @@ TEST_F(HudPage, AForeignPageIsReplacedByLoadingOurs) {
               (std::vector<std::string>{"load_page vdr-ops-hud vdr://app/ops-hud.html"}));
     // Shown and placed as our page would be; the shell-on script waits for it,
     // and the foreign document gets none.
-    EXPECT_TRUE(evals().empty());
+    EXPECT_TRUE(details_of(OpKind::Eval).empty());
     EXPECT_TRUE(sim::ops_of(OpKind::EvalRefused).empty());
     EXPECT_EQ(log_lines().back(), "inject: load ops-hud.html");
     sim::pump();
     EXPECT_EQ(sim::window_page_url("vdr-ops-hud"), "vdr://app/ops-hud.html");
-    ASSERT_FALSE(evals().empty());
-    EXPECT_EQ(evals().front(), kShellOn);
+    ASSERT_FALSE(details_of(OpKind::Eval).empty());
+    EXPECT_EQ(details_of(OpKind::Eval).front(), kFrameOn);
 }
 
 TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {
@@ -109,9 +105,9 @@ TEST_F(HudPage, AForeignDocumentRefusesOurScriptsAsOnTheDesktop) {
         SCOPED_TRACE(url);
         sim::finish_load("probe", url);
         sim::clear_ops();
-        vdr::platform::eval_in_window({&sim::app(), "probe"}, kShellOn);
+        vdr::platform::eval_in_window({&sim::app(), "probe"}, kFrameOn);
         const bool ours = std::string_view(url).starts_with("vdr://app/");
-        EXPECT_EQ(evals().size(), ours ? 1u : 0u);
+        EXPECT_EQ(details_of(OpKind::Eval).size(), ours ? 1u : 0u);
         EXPECT_EQ(sim::ops_of(OpKind::EvalRefused).size(), ours ? 0u : 1u);
     }
 }
@@ -121,7 +117,7 @@ TEST_F(HudPage, OurPageIsKeptAndShownWhileTheHudIsWanted) {
     HUD_VISIBLE.store(true);
     store_hud_placement("top-left", true, 1.0);
     sim::finish_load("vdr-ops-hud", "vdr://app/ops-hud.html");
-    EXPECT_EQ(evals(), (std::vector<std::string>{kReadyScript, kShellOn}));
+    EXPECT_EQ(details_of(OpKind::Eval), (std::vector<std::string>{kReadyScript, kFrameOn}));
     EXPECT_EQ(ops_of_kinds({OpKind::Size, OpKind::AlwaysOnTop, OpKind::Unminimize, OpKind::Show, OpKind::NativePlace}),
               (std::vector<std::string>{"size vdr-ops-hud [520.0,128.0]", "always_on_top vdr-ops-hud true",
                                         "unminimize vdr-ops-hud", "show vdr-ops-hud",

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
+#include "lib/overlay/layout_commands.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/minimap/commands.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/commands.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -137,8 +142,12 @@ TEST_F(LayoutCommands, ApplyMovesTheTrackerAtScaleOneAndTheRecipeWindowOnlyWhile
         ASSERT_TRUE(vdr_crafting_tracked_publish(app(), {{"visible", true}, {"scale", 1.5}}).ok());
         ASSERT_TRUE(vdr_crafting_open(app(), Json::object()).ok());
         show_hud_and_map();
-        if (!c.tracker_shown) ASSERT_TRUE(vdr_crafting_tracked_publish(app(), {{"visible", false}}).ok());
-        if (!c.recipe_shown) ASSERT_TRUE(vdr_crafting_close(app()).ok());
+        if (!c.tracker_shown) {
+            ASSERT_TRUE(vdr_crafting_tracked_publish(app(), {{"visible", false}}).ok());
+        }
+        if (!c.recipe_shown) {
+            ASSERT_TRUE(vdr_crafting_close(app()).ok());
+        }
         sim::advance(1000);
         sim::clear_ops();
         set({{"hud", {{"xPct", 50}, {"yPct", 50}}}, {"tracker", {{"xPct", 10}, {"yPct", 10}}},

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/layout_editor/commands.hpp"
 #include "lib/overlay/layout_editor/window.hpp"
 #include "overlay_fixture.hpp"
 
@@ -20,13 +20,6 @@ const Json kPayload = {{"profileName", "Default"},
                        {"enabled", {{"hud", true}, {"crafting", true}, {"tracker", false}, {"minimap", true}}}};
 
 struct LayoutEditor : vdr::testing::OverlayTest {
-    bool editor_exists() { return vdr::platform::get_window(app(), kLayoutEditorWindow.label).has_value(); }
-    std::size_t count(OpKind kind, const std::string& detail_start = "") {
-        auto ops = sim::ops_of(kind);
-        return std::count_if(ops.begin(), ops.end(), [&](const sim::Op& op) {
-            return op.detail.rfind(detail_start, 0) == 0;
-        });
-    }
     std::vector<std::string> edit_events() {
         std::vector<std::string> out;
         for (auto& line : ops_of_kinds({OpKind::Emit}))
@@ -73,7 +66,7 @@ TEST_F(LayoutEditor, CoversThePrimaryMonitorAtEveryScale) {
         }
         ASSERT_TRUE(vdr_layout_editor_close(app()).ok());
         sim::advance(10);
-        EXPECT_FALSE(editor_exists());
+        EXPECT_FALSE(exists(kLayoutEditorWindow));
     }
 }
 
@@ -97,11 +90,11 @@ TEST_F(LayoutEditor, IsBuiltVisibleFocusedInTheTaskbarAndSeeThrough) {
 TEST_F(LayoutEditor, OpenHandsThePayloadOverThenShowsAndFocuses) {
     ASSERT_TRUE(vdr_layout_editor_open(app(), kPayload).ok());
     sim::advance(39);
-    EXPECT_FALSE(editor_exists());
+    EXPECT_FALSE(exists(kLayoutEditorWindow));
     sim::advance(100);
-    ASSERT_TRUE(editor_exists());
+    ASSERT_TRUE(exists(kLayoutEditorWindow));
     EXPECT_EQ(edit_events(), (std::vector<std::string>{"emit vdr-layout-editor vdr-layout-edit " + kPayload.dump()}));
-    EXPECT_EQ(count(OpKind::Eval, vdr::testing::publish_script_start(kLayoutEditorWindow)), 1u);
+    EXPECT_EQ(count_of(OpKind::Eval, vdr::testing::publish_script_start(kLayoutEditorWindow)), 1u);
     // The show and the focus; the event, then the publish, reach the page once it
     // has loaded.
     auto steps = ops_of_kinds({OpKind::Emit, OpKind::Eval, OpKind::Show, OpKind::Focus});
@@ -135,9 +128,9 @@ TEST_F(LayoutEditor, Lifecycle) {
             else if (s == 0) ASSERT_TRUE(vdr_layout_editor_close(app()).ok());
             else sim::advance(static_cast<std::uint64_t>(s));
         }
-        EXPECT_EQ(count(OpKind::Build), c.builds);
+        EXPECT_EQ(count_of(OpKind::Build), c.builds);
         EXPECT_EQ(edit_events().size(), c.events);
-        EXPECT_EQ(editor_exists(), c.open_at_end);
+        EXPECT_EQ(exists(kLayoutEditorWindow), c.open_at_end);
         ASSERT_TRUE(vdr_layout_editor_close(app()).ok());
         sim::advance(10);
     }
@@ -150,7 +143,7 @@ TEST_F(LayoutEditor, ASecondOpenHandsTheNewPayloadToTheSameWindow) {
     sim::advance(100);
     ASSERT_TRUE(vdr_layout_editor_open(app(), second).ok());
     sim::advance(100);
-    EXPECT_EQ(count(OpKind::Build), 1u);
+    EXPECT_EQ(count_of(OpKind::Build), 1u);
     EXPECT_EQ(edit_events().back(), "emit vdr-layout-editor vdr-layout-edit " + second.dump());
 }
 
@@ -170,14 +163,14 @@ TEST_F(LayoutEditor, ThePagesEventGoesOutBeforeItsWindowCloses) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].rfind("emit_all * vdr-layout-commit", 0), 0u) << steps[0];
     EXPECT_EQ(steps[1], "close vdr-layout-editor");
-    EXPECT_FALSE(editor_exists());
+    EXPECT_FALSE(exists(kLayoutEditorWindow));
 }
 
 TEST_F(LayoutEditor, AFailedBuildIsLoggedAndTheWaitGivesUp) {
     sim::fail_builds("vdr-layout-editor", true);
     ASSERT_TRUE(vdr_layout_editor_open(app(), kPayload).ok());
     sim::advance(10'200);
-    EXPECT_FALSE(editor_exists());
+    EXPECT_FALSE(exists(kLayoutEditorWindow));
     const auto lines = log_lines();
     EXPECT_EQ(lines, (std::vector<std::string>{"create layout editor: FAILED", "layout_editor: missing after wait"}));
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "fake_page.hpp"
+#include "lib/overlay/layout_commands.hpp"
+#include "lib/overlay/minimap/commands.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/minimap/window.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "overlay_fixture.hpp"
@@ -18,36 +21,18 @@ using vdr::sim::OpKind;
 
 const Json kThumbnail = {{"title", "Ruin \"Station\" \\ <b>"}, {"image", "./maps/ruin.webp"}, {"credits", "c"}};
 
-std::string opacity_script_of(const std::string& value) {
-    return "(function(){var r=document.documentElement;if(r)r.style.opacity='" + value + "';})();";
-}
-
 struct MiniMap : vdr::testing::OverlayTest {
     void open(const Json& status) { ASSERT_TRUE(vdr_map_open(app(), status).ok()); }
     void close() { ASSERT_TRUE(vdr_map_close(app()).ok()); }
-    bool map_exists() { return vdr::platform::get_window(app(), kMiniMapWindow.label).has_value(); }
-    std::optional<sim::FakeWindow> fake() {
-        auto id = vdr::platform::window_native_handle({&app(), "vdr-ops-map"});
-        if (!id) return std::nullopt;
-        return sim::fake_window(id.value());
-    }
-    std::string last(OpKind kind) {
-        auto ops = sim::ops_of(kind);
-        return ops.empty() ? "" : ops.back().detail;
-    }
-    std::size_t count_log(const std::string& line) {
-        auto lines = log_lines();
-        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-    }
 };
 
 TEST_F(MiniMap, AThumbnailOpensTheMapAfter40MsWithTheWholeSequence) {
     open(kThumbnail);
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"map_open: deferred"}));
     sim::advance(39);
-    EXPECT_FALSE(map_exists());
+    EXPECT_FALSE(exists(kMiniMapWindow));
     sim::advance(1);
-    ASSERT_TRUE(map_exists());
+    ASSERT_TRUE(exists(kMiniMapWindow));
     sim::advance(1000);
 
     const auto build = sim::ops_of(OpKind::Build);
@@ -67,10 +52,11 @@ TEST_F(MiniMap, AThumbnailOpensTheMapAfter40MsWithTheWholeSequence) {
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page[0], "emit vdr-ops-map vdr-map " + kThumbnail.dump());
     EXPECT_EQ(page[1], "eval vdr-ops-map " + publish_script("__vdrOpsMapLast", "__vdrApplyOpsMap", kThumbnail).value());
-    EXPECT_EQ(page[2], "eval vdr-ops-map " + opacity_script_of("0.92"));
-    EXPECT_EQ(last(OpKind::NativePlace), "770,350 380x380");
+    ASSERT_EQ(page[2].rfind("eval vdr-ops-map ", 0), 0u);
+    EXPECT_EQ(vdr::testing::opacity_after(page[2].substr(17)), "0.92");
+    EXPECT_EQ(last_detail(OpKind::NativePlace), "770,350 380x380");
 
-    const auto f = fake();
+    const auto f = fake(kMiniMapWindow);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->title, "Ops Map");
     EXPECT_TRUE(f->visible && f->topmost && f->noactivate);
@@ -91,7 +77,7 @@ TEST_F(MiniMap, TheScaleSetsTheSideAndALaterOpenReplacesIt) {
         if (!c.scale.is_null()) status["scale"] = c.scale;
         open(status);
         sim::advance(100);
-        EXPECT_EQ(last(OpKind::Size), Json({c.side, c.side}).dump());
+        EXPECT_EQ(last_detail(OpKind::Size), Json({c.side, c.side}).dump());
         EXPECT_DOUBLE_EQ(MapScale.read(0), c.side / 380);
     }
     EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 0u) << "the first open's window is reused";
@@ -107,7 +93,7 @@ TEST_F(MiniMap, TheOpacityScriptSetsTheDocumentElementOnly) {
         if (!c.opacity.is_null()) status["opacity"] = c.opacity;
         open(status);
         sim::advance(100);
-        EXPECT_EQ(last(OpKind::Eval), opacity_script_of(c.value));
+        EXPECT_EQ(vdr::testing::opacity_after(last_detail(OpKind::Eval)), c.value);
     }
 }
 
@@ -126,8 +112,8 @@ TEST_F(MiniMap, WithoutASlotTheMapIsCentredOnItsMonitor) {
         sim::clear_ops();
         open({{"visible", true}, {"scale", c.scale}});
         sim::advance(100);
-        EXPECT_EQ(last(OpKind::NativePlace), c.place);
-        EXPECT_EQ(last(OpKind::Position), c.position);
+        EXPECT_EQ(last_detail(OpKind::NativePlace), c.place);
+        EXPECT_EQ(last_detail(OpKind::Position), c.position);
     }
 }
 
@@ -135,15 +121,15 @@ TEST_F(MiniMap, AnActiveSlotPlacesTheMapWithoutAMargin) {
     ASSERT_TRUE(vdr_layout_set(app(), Json::object(), std::nullopt, true).ok());
     open({{"visible", true}, {"layout", {{"xPct", 2}, {"yPct", 58}}}});
     sim::advance(100);
-    EXPECT_EQ(last(OpKind::NativePlace), "38,626 380x380");
+    EXPECT_EQ(last_detail(OpKind::NativePlace), "38,626 380x380");
     // A later status's slot replaces it; one without a slot keeps it.
     open({{"visible", true}, {"layout", {{"xPct", 92}, {"yPct", 92}}}, {"scale", 1.6}});
     sim::advance(100);
-    EXPECT_EQ(last(OpKind::NativePlace), "1312,472 608x608");
+    EXPECT_EQ(last_detail(OpKind::NativePlace), "1312,472 608x608");
     // A thumbnail's status keeps the slot and takes the scale 1.0.
     open(kThumbnail);
     sim::advance(100);
-    EXPECT_EQ(last(OpKind::NativePlace), "1540,700 380x380");
+    EXPECT_EQ(last_detail(OpKind::NativePlace), "1540,700 380x380");
 }
 
 TEST_F(MiniMap, VisibleFalseOnAFreshStartBuildsNothing) {
@@ -151,7 +137,7 @@ TEST_F(MiniMap, VisibleFalseOnAFreshStartBuildsNothing) {
     open({{"visible", false}, {"scale", 1.5}});
     sim::advance(20000);
     EXPECT_FALSE(MAP_VISIBLE.load());
-    EXPECT_FALSE(map_exists());
+    EXPECT_FALSE(exists(kMiniMapWindow));
     EXPECT_TRUE(sim::ops().empty());
     EXPECT_EQ(MapScale.read(0), 1.5);
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"map_open: deferred"}));
@@ -169,7 +155,7 @@ TEST_F(MiniMap, OnlyABooleanVisibleChangesWhetherTheMapIsWanted) {
         open(status);
         EXPECT_EQ(MAP_VISIBLE.load(), c.after);
         sim::advance(100);
-        EXPECT_TRUE(fake()->visible) << "every open but visible false shows the map";
+        EXPECT_TRUE(fake(kMiniMapWindow)->visible) << "every open but visible false shows the map";
     }
 }
 
@@ -178,7 +164,7 @@ TEST_F(MiniMap, TwoOpensBuildOneWindowAndACloseHidesItForReuse) {
     open({{"visible", true}, {"title", "CZ Mini Map"}});
     sim::advance(200);
     EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
-    EXPECT_EQ(count_log("create map: window built ok"), 1u);
+    EXPECT_EQ(log_count("create map: window built ok"), 1u);
     EXPECT_EQ(sim::ops_of(OpKind::Show).size(), 2u);
 
     sim::clear_ops();
@@ -186,12 +172,12 @@ TEST_F(MiniMap, TwoOpensBuildOneWindowAndACloseHidesItForReuse) {
     EXPECT_FALSE(MAP_VISIBLE.load());
     EXPECT_EQ(ops_of_kinds({OpKind::NativeHide, OpKind::Hide, OpKind::IgnoreCursor, OpKind::Close}),
               (std::vector<std::string>{"native_hide Ops Map", "hide vdr-ops-map", "ignore_cursor vdr-ops-map true"}));
-    EXPECT_FALSE(fake()->visible);
+    EXPECT_FALSE(fake(kMiniMapWindow)->visible);
 
     open(kThumbnail);
     sim::advance(100);
     EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
-    EXPECT_TRUE(fake()->visible);
+    EXPECT_TRUE(fake(kMiniMapWindow)->visible);
 }
 
 TEST_F(MiniMap, ACloseWithin40MsOfAnOpenWins) {
@@ -199,7 +185,7 @@ TEST_F(MiniMap, ACloseWithin40MsOfAnOpenWins) {
     sim::advance(39);
     close();
     sim::advance(1000);
-    EXPECT_FALSE(map_exists());
+    EXPECT_FALSE(exists(kMiniMapWindow));
     EXPECT_TRUE(sim::ops_of(OpKind::Show).empty());
 
     // With the window built: the close also wins over an open just before it.
@@ -210,11 +196,11 @@ TEST_F(MiniMap, ACloseWithin40MsOfAnOpenWins) {
     sim::clear_ops();
     sim::advance(1000);
     EXPECT_TRUE(sim::ops().empty());
-    EXPECT_FALSE(fake()->visible);
+    EXPECT_FALSE(fake(kMiniMapWindow)->visible);
     // A later open is not held back by the earlier close.
     open(kThumbnail);
     sim::advance(100);
-    EXPECT_TRUE(fake()->visible);
+    EXPECT_TRUE(fake(kMiniMapWindow)->visible);
 }
 
 TEST_F(MiniMap, ACloseWhileAFailedBuildIsAwaitedWins) {
@@ -242,7 +228,7 @@ TEST_F(MiniMap, AFailedBuildIsWaitedFor10SecondsThenLogged) {
     sim::fail_builds("vdr-ops-map", true);
     open(kThumbnail);
     sim::advance(40 + 9999);
-    EXPECT_EQ(count_log("map_open: missing after wait"), 0u);
+    EXPECT_EQ(log_count("map_open: missing after wait"), 0u);
     sim::advance(1);
     EXPECT_EQ(log_lines(),
               (std::vector<std::string>{"map_open: deferred", "create map: FAILED", "map_open: missing after wait"}));
@@ -260,7 +246,7 @@ TEST_F(MiniMap, APageThatLoadsSlowlyGetsTheStatusOnceLoadedAndInOrder) {
     sim::set_auto_load(false);
     open(kThumbnail);
     sim::advance(100);
-    ASSERT_TRUE(fake()->visible);
+    ASSERT_TRUE(fake(kMiniMapWindow)->visible);
     // No page yet: the event and the two scripts wait for it.
     EXPECT_TRUE(ops_of_kinds({OpKind::Emit, OpKind::Eval}).empty());
     sim::finish_load("vdr-ops-map", "vdr://app/map.html");
@@ -269,7 +255,8 @@ TEST_F(MiniMap, APageThatLoadsSlowlyGetsTheStatusOnceLoadedAndInOrder) {
     EXPECT_EQ(delivered[0], "emit vdr-ops-map vdr-map " + kThumbnail.dump());
     EXPECT_EQ(delivered[1],
               "eval vdr-ops-map " + publish_script("__vdrOpsMapLast", "__vdrApplyOpsMap", kThumbnail).value());
-    EXPECT_EQ(delivered[2], "eval vdr-ops-map " + opacity_script_of("0.92"));
+    ASSERT_EQ(delivered[2].rfind("eval vdr-ops-map ", 0), 0u);
+    EXPECT_EQ(vdr::testing::opacity_after(delivered[2].substr(17)), "0.92");
 }
 
 TEST_F(MiniMap, AtMost64DeliveriesWaitForAPageAndTheOldestGoFirst) {

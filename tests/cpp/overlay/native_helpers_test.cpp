@@ -2,9 +2,10 @@
 // which one is primary, what placing, hiding and the no-activate rule do.
 #include <gtest/gtest.h>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "overlay_fixture.hpp"
 
@@ -211,8 +212,12 @@ TEST_F(NativeHelpers, DelayedPlacementsRunOnTheMainThreadWhileWanted) {
     const WindowId hud = add("Ops HUD", {0, 0, 600, 740});
     std::atomic<bool> wanted{true};
     auto still_wanted = [&] { return wanted.load(); };
-    native_place_later(sim::app(), "Ops HUD", DeferredPlacementJob{80, 7, 8, 600, 740}, true, still_wanted);
-    native_place_later(sim::app(), "Ops HUD", DeferredPlacementJob{240, 9, 9, 600, 740}, true, still_wanted);
+    constexpr std::chrono::milliseconds at_80[] = {std::chrono::milliseconds(80)};
+    constexpr std::chrono::milliseconds at_240[] = {std::chrono::milliseconds(240)};
+    after_show_at(sim::app(), kOpsHudWindow, at_80, still_wanted,
+                  DeferredPlacementJob{"Ops HUD", {7, 8, 600, 740}, true});
+    after_show_at(sim::app(), kOpsHudWindow, at_240, still_wanted,
+                  DeferredPlacementJob{"Ops HUD", {9, 9, 600, 740}, true});
     sim::advance(79);
     EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());
     sim::advance(1);

@@ -4,12 +4,14 @@
 // panel window "main" on the plain application origin, and the program's own grant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../support/temp_env.hpp"
+#include "../support/sim_program.hpp"
 #include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/shell/context.hpp"
@@ -18,10 +20,9 @@
 
 namespace vdr::testing {
 
-class OverlayTest : public ::testing::Test {
+class OverlayTest : public SimProgramTest {
 protected:
     void SetUp() override {
-        overlay::reset_overlay_state();
         platform::AppBuilder b;
         b.command_handler = shell::invoke_dispatch;
         platform::AppContext ctx;
@@ -30,24 +31,46 @@ protected:
         ctx.main_window.page = "index.html";
         ctx.main_window.title = "Voidreach Divirura";
         ctx.grants = shell::build_generated_context().grants;
-        sim::start(std::move(b), std::move(ctx));
-        ASSERT_TRUE(sim::ready().ok());
-        sim::pump();
+        overlay::reset_overlay_state();
+        start_program(std::move(b), std::move(ctx));
         sim::clear_ops();
         t0 = sim::now();
-    }
-    void TearDown() override {
-        sim::stop();
-        overlay::reset_overlay_state();
     }
 
     platform::App& app() { return sim::app(); }
 
-    // When each operation of this kind happened, in milliseconds since the test began.
-    std::vector<std::uint64_t> times_of(sim::OpKind kind) const {
+    // Whether the layer has the overlay's window.
+    bool exists(const overlay::OverlayWindow& w) { return platform::get_window(app(), w.label).has_value(); }
+    // The desktop's side of the overlay's window; none without one.
+    std::optional<sim::FakeWindow> fake(const overlay::OverlayWindow& w) {
+        auto handle = platform::window_native_handle({&app(), std::string(w.label)});
+        if (!handle) return std::nullopt;
+        return sim::fake_window(handle.value());
+    }
+
+    // When each operation of this kind (and detail start) happened, in
+    // milliseconds since the test began.
+    std::vector<std::uint64_t> times_of(sim::OpKind kind, const std::string& detail_start = "") const {
         std::vector<std::uint64_t> out;
-        for (auto& op : sim::ops_of(kind)) out.push_back(op.at_ms - t0);
+        for (auto& op : sim::ops_of(kind))
+            if (op.detail.rfind(detail_start, 0) == 0) out.push_back(op.at_ms - t0);
         return out;
+    }
+    // The details of the operations of this kind, in order; the last one's.
+    static std::vector<std::string> details_of(sim::OpKind kind) {
+        std::vector<std::string> out;
+        for (auto& op : sim::ops_of(kind)) out.push_back(op.detail);
+        return out;
+    }
+    static std::string last_detail(sim::OpKind kind) {
+        auto ops = sim::ops_of(kind);
+        return ops.empty() ? "" : ops.back().detail;
+    }
+    // How many operations of this kind have a detail with this start.
+    static std::size_t count_of(sim::OpKind kind, const std::string& detail_start = "") {
+        auto ops = sim::ops_of(kind);
+        return static_cast<std::size_t>(std::count_if(
+            ops.begin(), ops.end(), [&](const sim::Op& op) { return op.detail.rfind(detail_start, 0) == 0; }));
     }
 
     // The debug log's messages, without their time stamps.
@@ -56,6 +79,10 @@ protected:
         std::istringstream in(read_file(dirs.tmp() / "vdr-overlay-debug.log"));
         for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find(' ') + 1));
         return out;
+    }
+    std::size_t log_count(const std::string& line) const {
+        auto lines = log_lines();
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
     }
 
     static std::string line_of(const sim::Op& op) {
@@ -70,7 +97,6 @@ protected:
         return out;
     }
 
-    TempFolders dirs;
     std::uint64_t t0 = 0;
 };
 

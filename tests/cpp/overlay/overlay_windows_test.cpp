@@ -7,7 +7,12 @@
 
 #include <config_documents.hpp>
 
+#include "lib/overlay/crafting/state.hpp"
+#include "lib/overlay/hud/state.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "platform/app.hpp"
 
 namespace {

@@ -50,22 +50,22 @@ TEST(ReplayScript, AppliesTheStoredStatusOnlyWhenBothAreThere) {
     }
 }
 
-TEST(HudShellOnScript, SwitchesTheShellOnAndLeavesAPageWithoutItAlone) {
-    Json r = run_in_fake_page(hud_shell_on_script(), {{"shell", "off"}});
+TEST(HudFrameOnScript, SwitchesTheFrameOnAndLeavesAPageWithoutItAlone) {
+    Json r = run_in_fake_page(hud_frame_on_script(), {{"shell", "off"}});
     EXPECT_EQ(r["shell"], Json::array({"on"}));
     EXPECT_EQ(r["error"], nullptr);
-    r = run_in_fake_page(hud_shell_on_script(), {{"shell", nullptr}});
+    r = run_in_fake_page(hud_frame_on_script(), {{"shell", nullptr}});
     EXPECT_EQ(r["error"], nullptr);
     EXPECT_EQ(r["invokes"], Json::array());
 }
 
-TEST(HudReadyScript, ShellOnSeeThroughStoredStatusAppliedAndAReport) {
+TEST(HudReadyScript, FrameOnSeeThroughStoredStatusAppliedAndAReport) {
     const Json stored = {{"visible", true}};
-    const Json with_shell = {{"shell", "off"}, {"href", "vdr://app/ops-hud.html"}, {"title", "Ops HUD"},
+    const Json with_frame = {{"shell", "off"}, {"href", "vdr://app/ops-hud.html"}, {"title", "Ops HUD"},
                              {"globals", {{"__vdrOpsHudLast", stored}}}, {"apply", {"__vdrApplyOpsHud"}}};
-    for (bool shell_required : {false, true}) {
-        SCOPED_TRACE(shell_required);
-        const Json r = run_in_fake_page(hud_ready_script(shell_required), with_shell);
+    for (bool frame_required : {false, true}) {
+        SCOPED_TRACE(frame_required);
+        const Json r = run_in_fake_page(hud_ready_script(frame_required), with_frame);
         EXPECT_EQ(r["error"], nullptr);
         EXPECT_EQ(r["shell"], Json::array({"on"}));
         EXPECT_EQ(r["html"], "transparent");
@@ -78,7 +78,7 @@ TEST(HudReadyScript, ShellOnSeeThroughStoredStatusAppliedAndAReport) {
     }
 }
 
-TEST(HudReadyScript, APageWithoutTheShellReportsNotReadyOrIsLeftAlone) {
+TEST(HudReadyScript, APageWithoutTheFrameReportsNotReadyOrIsLeftAlone) {
     const Json page = {{"shell", nullptr}, {"href", "vdr://app/ops-hud.html"}, {"title", "x"}};
     Json r = run_in_fake_page(hud_ready_script(false), page);
     EXPECT_EQ(r["html"], "transparent");

@@ -7,9 +7,11 @@
 
 #include "lib/overlay/anchors.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/screen_model.hpp"
+#include "lib/overlay/state.hpp"
 #include "lib/overlay/window_monitor.hpp"
 #include "overlay_fixture.hpp"
 

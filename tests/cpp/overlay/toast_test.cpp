@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/toast/commands.hpp"
 #include "lib/overlay/toast/window.hpp"
 #include "overlay_fixture.hpp"
 
@@ -19,15 +19,11 @@ using vdr::sim::OpKind;
 
 struct MoxToast : vdr::testing::OverlayTest {
     void publish(const Json& status) { ASSERT_TRUE(vdr_mox_toast_publish(sim::app(), status).ok()); }
-    bool toast_exists() { return vdr::platform::get_window(sim::app(), kMoxToastWindow.label).has_value(); }
-    std::vector<std::uint64_t> times_of(OpKind kind) {
+    std::vector<std::uint64_t> toast_times_of(OpKind kind) {
         std::vector<std::uint64_t> out;
         for (auto& op : sim::ops_of(kind))
             if (op.target == kMoxToastWindow.label || op.target == kMoxToastWindow.title) out.push_back(op.at_ms - t0);
         return out;
-    }
-    std::optional<vdr::sim::FakeWindow> fake() {
-        return sim::fake_window(vdr::platform::window_native_handle({&sim::app(), "vdr-mox-toast"}).value());
     }
 };
 
@@ -81,9 +77,9 @@ TEST_F(MoxToast, BelowTheFloorTheWindowIsStillFoundAndPlacedAtItsRectangle) {
         const Json logical = Json::parse(sizes.back().detail);
         EXPECT_EQ(std::to_string(logical[0].get<int>()) + "x" + std::to_string(logical[1].get<int>()), c.logical)
             << c.dpi;
-        EXPECT_EQ(times_of(OpKind::NativePlace).size(), 4u) << c.dpi;
+        EXPECT_EQ(toast_times_of(OpKind::NativePlace).size(), 4u) << c.dpi;
         for (const auto& op : sim::ops_of(OpKind::NativePlace)) EXPECT_EQ(op.detail, c.rect) << c.dpi;
-        const auto r = fake()->rect;
+        const auto r = fake(kMoxToastWindow)->rect;
         EXPECT_EQ(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
                       std::to_string(r.height),
                   c.rect)
@@ -102,12 +98,12 @@ TEST_F(MoxToast, AVisibleStatusBuildsTheClickThroughWindowAt40MsAndPlacesItThree
     const Json status = {{"visible", true}, {"message", "Deal <b>closed</b>"}};
     publish(status);
     sim::advance(39);
-    EXPECT_FALSE(toast_exists());
+    EXPECT_FALSE(exists(kMoxToastWindow));
     sim::advance(1000);
 
-    EXPECT_EQ(times_of(OpKind::Build), (std::vector<std::uint64_t>{40}));
+    EXPECT_EQ(toast_times_of(OpKind::Build), (std::vector<std::uint64_t>{40}));
     EXPECT_EQ(sim::ops_of(OpKind::Build).at(0).detail, "mox-toast.html");
-    EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 80, 160, 320}));
+    EXPECT_EQ(toast_times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 80, 160, 320}));
     for (const auto& op : sim::ops_of(OpKind::NativePlace)) EXPECT_EQ(op.detail, "1484,16 420x120");
     EXPECT_EQ(ops_of_kinds({OpKind::Emit}).at(0), "emit vdr-mox-toast vdr-mox-toast " + status.dump());
     auto evals = ops_of_kinds({OpKind::Eval});
@@ -117,8 +113,8 @@ TEST_F(MoxToast, AVisibleStatusBuildsTheClickThroughWindowAt40MsAndPlacesItThree
     auto ignores = ops_of_kinds({OpKind::IgnoreCursor});
     EXPECT_FALSE(ignores.empty());
     for (const auto& op : ignores) EXPECT_EQ(op, "ignore_cursor vdr-mox-toast true");
-    EXPECT_TRUE(fake()->visible);
-    EXPECT_TRUE(fake()->topmost);
+    EXPECT_TRUE(fake(kMoxToastWindow)->visible);
+    EXPECT_TRUE(fake(kMoxToastWindow)->topmost);
     const auto lines = log_lines();
     EXPECT_EQ(lines, (std::vector<std::string>{"create mox toast: window built ok"}));
 }
@@ -127,8 +123,8 @@ TEST_F(MoxToast, ALaterShowReusesTheWindowAndPublishesTheNewerStatus) {
     publish({{"visible", true}, {"message", "one"}});
     publish({{"visible", true}, {"message", "two"}});
     sim::advance(1000);
-    EXPECT_EQ(times_of(OpKind::Build).size(), 1u);
-    EXPECT_EQ(times_of(OpKind::NativePlace).size(), 8u);
+    EXPECT_EQ(toast_times_of(OpKind::Build).size(), 1u);
+    EXPECT_EQ(toast_times_of(OpKind::NativePlace).size(), 8u);
     const auto emits = ops_of_kinds({OpKind::Emit});
     ASSERT_EQ(emits.size(), 2u);
     EXPECT_NE(emits[1].find("\"two\""), std::string::npos);
@@ -140,7 +136,7 @@ TEST_F(MoxToast, AHiddenStatusWithoutAWindowBuildsNothing) {
         publish(hidden);
         sim::advance(1000);
     }
-    EXPECT_FALSE(toast_exists());
+    EXPECT_FALSE(exists(kMoxToastWindow));
     EXPECT_TRUE(sim::ops().empty());
     EXPECT_TRUE(log_lines().empty());
 }
@@ -158,8 +154,8 @@ TEST_F(MoxToast, AHiddenStatusReachesThePageThenHidesTheWindow) {
     EXPECT_EQ(seen[1].rfind("eval vdr-mox-toast", 0), 0u);
     EXPECT_EQ(seen[2], "native_hide MOX");
     EXPECT_EQ(seen[3], "hide vdr-mox-toast");
-    EXPECT_FALSE(fake()->visible);
-    EXPECT_TRUE(toast_exists());  // never closed
+    EXPECT_FALSE(fake(kMoxToastWindow)->visible);
+    EXPECT_TRUE(exists(kMoxToastWindow));  // never closed
 }
 
 TEST_F(MoxToast, AHideRightAfterAShowStaysHidden) {
@@ -168,28 +164,28 @@ TEST_F(MoxToast, AHideRightAfterAShowStaysHidden) {
     sim::advance(20);
     publish({{"visible", false}});
     sim::advance(1000);
-    EXPECT_FALSE(toast_exists());
+    EXPECT_FALSE(exists(kMoxToastWindow));
 
     // With the window there, during the later placements.
     publish({{"visible", true}});
     sim::advance(50);
-    ASSERT_TRUE(toast_exists());
+    ASSERT_TRUE(exists(kMoxToastWindow));
     publish({{"visible", false}});
     sim::advance(1000);
-    EXPECT_EQ(times_of(OpKind::NativePlace).size(), 1u);  // only the one before the hide
-    EXPECT_FALSE(fake()->visible);
+    EXPECT_EQ(toast_times_of(OpKind::NativePlace).size(), 1u);  // only the one before the hide
+    EXPECT_FALSE(fake(kMoxToastWindow)->visible);
 }
 
 TEST_F(MoxToast, AFailedBuildIsLoggedAndTheWaitGivesUp) {
     sim::fail_builds("vdr-mox-toast", true);
     publish({{"visible", true}});
     sim::advance(11000);
-    EXPECT_FALSE(toast_exists());
+    EXPECT_FALSE(exists(kMoxToastWindow));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"create mox toast: FAILED", "mox_toast: missing after wait"}));
     sim::fail_builds("vdr-mox-toast", false);
     publish({{"visible", true}});
     sim::advance(1000);
-    EXPECT_TRUE(toast_exists());
+    EXPECT_TRUE(exists(kMoxToastWindow));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/temp_env.hpp"
 #include "lib/overlay/overlay_window.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/state.hpp"
+#include "lib/overlay/tracker/tracked_cards.hpp"
+#include "overlay_fixture.hpp"
 #include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;
@@ -19,13 +21,7 @@ using vdr::testing::read_file;
 
 namespace {
 
-class TrackedCards : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sim::start();
-        reset_overlay_state();
-    }
-    void TearDown() override { sim::stop(); }
+struct TrackedCards : vdr::testing::OverlayTest {
     std::filesystem::path file() const {
         return dirs.data() / "com.tenmark.voidreach-overlays" / "crafting-tracked.json";
     }
@@ -35,7 +31,6 @@ protected:
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    vdr::testing::TempFolders dirs;
 };
 
 TEST_F(TrackedCards, BlankReadsAsAnEmptyList) {

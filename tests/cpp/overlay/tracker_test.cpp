@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/commands.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "fake_page.hpp"
+#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
 #include "lib/shell/context.hpp"
@@ -23,8 +25,6 @@ using vdr::platform::Json;
 namespace sim = vdr::sim;
 using vdr::sim::OpKind;
 
-const std::string kShellOn =
-    "(function(){var s=document.getElementById('shell');if(s){s.style.display='flex';s.classList.add('on');}})();";
 
 Json shown(Json extra = Json::object()) {
     Json s = {{"visible", true}, {"textColor", "white"}, {"textSize", 1.2}};
@@ -34,11 +34,6 @@ Json shown(Json extra = Json::object()) {
 
 struct Tracker : vdr::testing::OverlayTest {
     void publish(const Json& status) { ASSERT_TRUE(vdr_crafting_tracked_publish(app(), status).ok()); }
-    std::optional<sim::FakeWindow> fake() {
-        auto handle = vdr::platform::window_native_handle({&app(), std::string(kTrackerWindow.label)});
-        if (!handle) return std::nullopt;
-        return sim::fake_window(handle.value());
-    }
     // The status as the page received it by event.
     Json forwarded() {
         for (auto& op : sim::ops_of(OpKind::Emit))
@@ -142,13 +137,17 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
         "page_load vdr://app/crafting-tracked.html",
         "emit vdr-crafting-tracked {\"cardsJson\":\"[]\",\"opacity\":92.0,",
         "eval " + vdr::testing::publish_script_start(kTrackerWindow),
-        "eval " + kShellOn,
+        "eval ",
     };
     ASSERT_GE(steps.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(steps[i].rfind(want[i], 0), 0u) << i << ": " << steps[i];
+    // The last script displays the page's frame and switches it on.
+    const Json frame = vdr::testing::run_in_fake_page(steps[want.size() - 1].substr(5), {{"shell", ""}});
+    EXPECT_EQ(frame["shell"], Json::array({"on"}));
+    EXPECT_EQ(frame["shellDisplay"], "flex");
 
-    const auto f = fake();
+    const auto f = fake(kTrackerWindow);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->title, "Crafting Tracked");
     EXPECT_TRUE(f->visible && f->topmost && f->noactivate);
@@ -183,13 +182,13 @@ TEST_F(Tracker, AHidePublishHidesTheWindowLetsClicksThroughAndSendsNothing) {
     EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
     EXPECT_TRUE(sim::ops_of(OpKind::Eval).empty());
     EXPECT_TRUE(sim::ops_of(OpKind::NativePlace).empty());
-    EXPECT_FALSE(fake()->visible);
+    EXPECT_FALSE(fake(kTrackerWindow)->visible);
 
     // The next visible publish shows the same window again.
     publish(shown());
     sim::advance(1000);
     EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
-    EXPECT_TRUE(fake()->visible);
+    EXPECT_TRUE(fake(kTrackerWindow)->visible);
 }
 
 TEST_F(Tracker, AHideAfterAShowWinsOverItsPendingSteps) {
@@ -212,7 +211,7 @@ TEST_F(Tracker, AHideAfterAShowWinsOverItsPendingSteps) {
         EXPECT_EQ(sim::ops_of(OpKind::NativePlace).size(), c.places);
         EXPECT_EQ(sim::ops_of(OpKind::Build).size(), c.built ? 1u : 0u);
         if (c.built) {
-            EXPECT_FALSE(fake()->visible);
+            EXPECT_FALSE(fake(kTrackerWindow)->visible);
         }
     }
 }

@@ -5,8 +5,11 @@
 
 #include <config_documents.hpp>
 
-#include "lib/overlay/state.hpp"
-#include "shell_fixture.hpp"
+#include "../support/sim_program.hpp"
+#include "lib/overlay/tracker/state.hpp"
+#include "lib/shell/context.hpp"
+#include "lib/shell/dispatch.hpp"
+#include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;
 using vdr::sim::OpKind;
@@ -14,14 +17,16 @@ using vdr::platform::Json;
 
 namespace {
 
-class Dispatch : public vdr::testing::ProgramOnSim {
+class Dispatch : public vdr::testing::SimProgramTest {
 protected:
     void SetUp() override {
+        vdr::platform::AppBuilder b;
+        b.command_handler = vdr::shell::invoke_dispatch;
         auto context = vdr::shell::build_generated_context();
         // Every command's decoding from one window: which window may call what is
         // the grant's own test.
         for (auto name : vdr::shell::command_names()) context.grants["main"].emplace(name);
-        start(vdr::shell::invoke_dispatch, std::move(context));
+        start_program(std::move(b), std::move(context));
         vdr::overlay::TrackedCardsJson.write([](std::string& v) { v.clear(); });
     }
 

@@ -9,25 +9,25 @@
 #include <utility>
 #include <vector>
 
-#include "lib/overlay/overlay_window.hpp"
-#include "shell_fixture.hpp"
+#include "../support/sim_program.hpp"
+#include "lib/shell/context.hpp"
+#include "lib/shell/dispatch.hpp"
+#include "platform/sim/sim.hpp"
 
 namespace sim = vdr::sim;
 using vdr::platform::Json;
 
 namespace {
 
-class Grant : public vdr::testing::ProgramOnSim {
+class Grant : public vdr::testing::SimProgramTest {
 protected:
     void SetUp() override {
-        start([this](vdr::platform::App& app, vdr::platform::Invoke& call) {
+        vdr::platform::AppBuilder b;
+        b.command_handler = [this](vdr::platform::App& app, vdr::platform::Invoke& call) {
             reached.emplace(call.label, call.command);
             return vdr::shell::invoke_dispatch(app, call);
-        });
-    }
-    void TearDown() override {
-        ProgramOnSim::TearDown();
-        vdr::overlay::reset_overlay_state();
+        };
+        start_program(std::move(b), vdr::shell::build_generated_context());
     }
 
     std::set<std::pair<std::string, std::string>> reached;  // (window, command) that got to the table

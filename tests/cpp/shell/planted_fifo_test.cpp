@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "platform/debug_log.hpp"
 #include "platform/sim/sim.hpp"
 

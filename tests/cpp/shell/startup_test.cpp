@@ -4,7 +4,7 @@
 #include <set>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/shell/context.hpp"
 #include "lib/shell/dispatch.hpp"
 #include "lib/shell/run_events.hpp"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_env.hpp"
-#include "lib/overlay/state.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/tracker/state.hpp"
+#include "lib/overlay/tracker/tracked_cards.hpp"
 #include "platform/sim/sim.hpp"
 
 namespace fs = std::filesystem;

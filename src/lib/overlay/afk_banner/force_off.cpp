@@ -1,8 +1,8 @@
 // Switching the AFK state off at exit: the control panel is told, and a banner
 // that exists is handed its hidden status and hidden. Whatever a show still has
 // pending is void from here on.
+#include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
-#include "lib/overlay/commands.hpp"
 
 namespace vdr::overlay {
 

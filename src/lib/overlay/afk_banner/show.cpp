@@ -3,28 +3,25 @@
 // the status; the native side keeps none.
 #include <string>
 
+#include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/afk_banner/placement.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
-#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/script_files.hpp"
+#include "lib/overlay/status_fields.hpp"
 #include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
 namespace {
 
-// Shows the page's band at once, before the page has applied the status.
-constexpr const char* kBannerOnScript =
-    "(function(){var b=document.getElementById('banner');if(b){b.classList.add('on');}})();";
-
 void log(const std::string& line) { platform::append_debug_log(line); }
 
-bool is_visible(const Json& status) {
-    if (!status.is_object()) return false;
-    auto it = status.find("visible");
-    return it != status.end() && it->is_boolean() && it->get<bool>();
+const std::string& afk_banner_on_script() {
+    static const std::string script = fill_script(script_files::kAfkBannerOn, {});
+    return script;
 }
 
 std::string style_of(const Json& status) {
@@ -44,42 +41,35 @@ platform::WindowOptions afk_banner_window_options(App& app) {
     return o;
 }
 
-// The window manager may still be mapping the window when the first placement
-// runs, so the same rectangle is applied again a little later, until a hide.
-void place_afk_banner_window(App& app, const platform::Window& banner, const std::string& style) {
-    const AfkBannerPlacement p = afk_banner_placement(style, read_screen_model());
-    platform::window_set_size(banner, p.logical_width, p.logical_height);
-    platform::window_set_always_on_top(banner, true);
-    platform::window_unminimize(banner);
-    platform::window_show(banner);
-    platform::eval_in_window(banner, kBannerOnScript);
-    (void)native_place_window(kAfkBannerWindow.title, p.rect);
-    after_show_at(
-        app, kAfkBannerWindow, {40ms, 120ms, 280ms, 600ms}, [] { return true; },
-        [rect = p.rect](App&) { (void)native_place_window(kAfkBannerWindow.title, rect); });
+// The shared settle schedule and one placement more, at 600 ms.
+constexpr std::chrono::milliseconds kBannerSettle[] = {40ms, 120ms, 280ms, 600ms};
+
+std::optional<OverlayRect> banner_rect(const Json& status) {
+    const AfkBannerPlacement p = afk_banner_placement(style_of(status), read_screen_model());
+    return OverlayRect{p.logical_width, p.logical_height, p.rect.x, p.rect.y, p.rect.width, p.rect.height};
 }
 
 // A task that was posted always shows the banner, unless a hide came since.
-void afk_banner_show_task(App& app, const Json& status) {
-    build_overlay_once(app, kAfkBannerWindow, afk_banner_window_options, "create afk", true);
-    when_window_exists(
-        app, kAfkBannerWindow,
-        [status, shown = still_shown_since(AFK_BANNER_GENERATION)](App& a, const platform::Window& banner) {
-            if (!shown()) return;
-            publish_to_overlay(a, banner, kAfkBannerWindow, status);
-            platform::window_set_ignore_cursor_events(banner, true);
-            place_afk_banner_window(a, banner, style_of(status));
-        },
-        [](App&) { log("afk_banner: missing after wait"); });
-}
+const OverlayShow kBannerShow{
+    .build = {.options = afk_banner_window_options,
+              .built_log = "create afk: window built ok",
+              .failed_log = "create afk: FAILED",
+              .click_through = [] { return true; }},
+    .missing_log = "afk_banner: missing after wait",
+    .rect = banner_rect,
+    .settle = kBannerSettle,
+    .after_publish = [](const platform::Window& banner) { platform::window_set_ignore_cursor_events(banner, true); },
+    .after_show = [](const platform::Window& banner) { platform::eval_in_window(banner, afk_banner_on_script()); },
+};
 
 }  // namespace
 
 Status vdr_afk_banner_publish(App& app, const Json& status) {
-    const bool visible = is_visible(status);
+    const bool visible = status_is_visible(status);
     log(std::string("afk_banner visible=") + (visible ? "true" : "false"));
     if (visible)
-        show_deferred(app, kAfkBannerWindow, [status](App& a) { afk_banner_show_task(a, status); });
+        show_deferred(app, kAfkBannerWindow,
+                      [status](App& a) { show_overlay(a, kAfkBannerWindow, kBannerShow, status); });
     else
         (void)hide_overlay(app, kAfkBannerWindow, status);
     return ok_status();

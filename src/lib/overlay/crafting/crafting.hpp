@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "lib/overlay/anchors.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/crafting/state.hpp"
 #include "platform/app.hpp"
 #include "platform/native.hpp"
 

@@ -2,8 +2,9 @@
 // the desktop really has it.
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/crafting/state.hpp"
 #include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/pixels.hpp"

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
+#include "lib/overlay/crafting/state.hpp"
 #include "lib/overlay/status_fields.hpp"
 
 namespace vdr::overlay {

@@ -1,15 +1,29 @@
 #pragma once
 // The recipe window: the opaque, resizable recipe search, placed by a stored
 // position (its layout slot, the custom position, else centred).
+#include "lib/overlay/crafting/state.hpp"
 #include "lib/overlay/overlay_window.hpp"
 
 namespace vdr::overlay {
 
 inline RequestGeneration CRAFTING_GENERATION;
 
+// Places the window at its slot when it is on screen.
+void place_recipe_window_again(platform::App& app);
+
 inline constexpr OverlayWindow kRecipeWindow{
-    "vdr-ops-crafting", "Crafting Recipes", "crafting.html", "vdr-crafting", "__vdrCraftingLast",
-    "__vdrApplyCrafting", &CRAFTING_GENERATION,
-    [] { CraftingPosition.write([](CraftingPositionValue& v) { v = CraftingPositionValue{}; }); }};
+    .label = "vdr-ops-crafting",             // the grant's label
+    .title = "Crafting Recipes",             // for the native placement and the nudge
+    .page = "crafting.html",                 // the recipe search
+    .event = "vdr-crafting",                 // its status
+    .last = "__vdrCraftingLast",             // replayed on every finished load
+    .apply = "__vdrApplyCrafting",           // called by the publish and replay scripts
+    .generation = &CRAFTING_GENERATION,      // bumped by every close
+    .reset = [] {                            // CraftingPosition
+        CraftingPosition.write([](CraftingPositionValue& v) { v = CraftingPositionValue{}; });
+    },
+    .layout_kind = "crafting",               // its slot becomes the custom position
+    .place_again = place_recipe_window_again,  // only while it is visible: it has no wanted flag
+};
 
 }  // namespace vdr::overlay

@@ -12,7 +12,7 @@ namespace vdr::overlay {
 // shows and places it. Main thread only.
 void open_or_update_ops_hud(platform::App& app, const platform::Json& status);
 
-// The one step that puts the HUD on screen: size, raise, show, shell on, and the
+// The one step that puts the HUD on screen: size, raise, show, frame on, and the
 // native placement when the rectangle changed while the HUD is wanted.
 void show_hud_shell_and_place(const platform::Window& hud, std::string_view anchor, bool compact, double scale);
 
@@ -23,11 +23,12 @@ void force_hud_content(const platform::Window& hud);
 // Re-checks a new HUD's page 0.5, 1.5 and 3 s from now while it is wanted.
 void start_hud_refresh_threads(platform::App& app, const platform::Window& hud);
 
-// The scripts the HUD's page gets: the shell switched on; and the page check's
-// last step (shell on, the stored status applied, a ready report), which with
-// `shell_required` leaves a page without the shell alone.
-const std::string& hud_shell_on_script();
-std::string hud_ready_script(bool shell_required);
+// The scripts the HUD's page gets: its frame (the page's element "shell")
+// switched on; and the page check's last step (frame on, the stored status
+// applied, a ready report), which with `frame_required` leaves a page without
+// the frame alone.
+const std::string& hud_frame_on_script();
+std::string hud_ready_script(bool frame_required);
 
 // Whether the address is our own "ops-hud.html" (a query or fragment allowed).
 bool is_our_hud_page(std::string_view url);

@@ -1,11 +1,11 @@
 // The Ops HUD's compact form, lock and text input.
 #include <cmath>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
-#include "lib/overlay/state.hpp"
 
 namespace vdr::overlay {
 

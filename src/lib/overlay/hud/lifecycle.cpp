@@ -2,18 +2,19 @@
 // hand-over, the delayed re-applies, and the teardown.
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/hud/test_hooks.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/minimap/minimap.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/overlay/state.hpp"
 #include "lib/overlay/status_fields.hpp"
 #include "platform/debug_log.hpp"
 
@@ -46,7 +47,9 @@ HudStatusFields read_hud_status(const Json& status) {
 }
 
 // What the HUD's window adds to the shared overlay options.
-platform::WindowOptions hud_window_options(platform::App& app, const HudRect& rect) {
+platform::WindowOptions hud_window_options(platform::App& app) {
+    const HudPlacementValue p = hud_placement();
+    const HudRect rect = compute_hud_rect(p.anchor, p.compact, p.scale);
     const double factor = read_screen_model().factor;
     platform::WindowOptions o = overlay_builder_options(app, kOpsHudWindow);
     o.inner_size = std::array<double, 2>{rect.logical_width, rect.logical_height};
@@ -85,28 +88,29 @@ private:
     bool owned_ = false;
 };
 
-void build_hud(platform::App& app) {
-    const HudPlacementValue p = hud_placement();
-    const HudRect rect = compute_hud_rect(p.anchor, p.compact, p.scale);
-    const platform::WindowOptions options = hud_window_options(app, rect);
-    log(std::string("create: App ops-hud.html https_scheme=") + text_of(options.https_scheme) +
-        " want=" + text_of(HUD_VISIBLE.load()));
-    auto built = platform::build_window(app, options);
-    if (!built) {
-        log("create: build_window FAILED");
-        return;
-    }
-    const platform::Window hud = built.value();
-    log("create: window built ok");
-    platform::window_set_ignore_cursor_events(hud, !HUD_INTERACTIVE.load());
+// A new window shows at once when the HUD is wanted, else is hidden natively too.
+void after_hud_build(platform::App& app, const platform::Window& hud) {
     if (HUD_VISIBLE.load()) {
-        recheck_and_show(hud, p);
+        recheck_and_show(hud, hud_placement());
         start_hud_refresh_threads(app, hud);
     } else {
         (void)native_hide_window(hud);
         platform::window_hide(hud);
     }
 }
+
+const OverlayBuild kHudBuild{
+    .options = hud_window_options,
+    .built_log = "create: window built ok",
+    .failed_log = "create: build_window FAILED",
+    .click_through = [] { return !HUD_INTERACTIVE.load(); },
+    .before =
+        [](const platform::WindowOptions& options) {
+            log(std::string("create: App ops-hud.html https_scheme=") + text_of(options.https_scheme) +
+                " want=" + text_of(HUD_VISIBLE.load()));
+        },
+    .after = after_hud_build,
+};
 
 void after_other_builder(platform::App& app, const platform::Window& hud) {
     log("create: in-flight create finished");
@@ -123,11 +127,14 @@ void hud_reapply_task(platform::App& app, const HudStatusFields& f) {
 }
 
 // A new window settles over a few frames (the window manager maps it, the page
-// lays out), so it is shown and placed again a little later.
+// lays out), so it is shown and placed again a little later with the status's
+// placement; this is besides the settle placements of each show (hud/show.cpp),
+// which repeat only the native placement of one rectangle.
+constexpr std::chrono::milliseconds kHudReapplySchedule[] = {100ms, 350ms, 900ms};
+
 void hud_reapply_later(platform::App& app, const HudStatusFields& f) {
-    after_show_at(
-        app, kOpsHudWindow, {100ms, 350ms, 900ms}, [] { return true; },
-        [f](platform::App& a) { hud_reapply_task(a, f); });
+    after_show_at(app, kOpsHudWindow, kHudReapplySchedule, nullptr,
+                  [f](platform::App& a) { hud_reapply_task(a, f); });
 }
 
 // The status hand-over, once the window is there.
@@ -156,7 +163,7 @@ void open_or_update_ops_hud(platform::App& app, const Json& status) {
     const HudStatusFields f = read_hud_status(status);
     HUD_INTERACTIVE.store(f.interactive);
     store_hud_placement(f.anchor, f.compact, f.scale);
-    store_layout_slot("hud", status);
+    store_layout_slot(kOpsHudWindow.layout_kind, status);
 
     const auto existing = platform::get_window(app, kOpsHudWindow.label);
     const bool is_new = !existing;
@@ -169,7 +176,7 @@ void open_or_update_ops_hud(platform::App& app, const Json& status) {
     if (test_hooks::before_hud_build_claim) test_hooks::before_hud_build_claim();
     CreateClaim claim;
     if (claim.owned()) {
-        build_hud(app);
+        (void)build_overlay_once(app, kOpsHudWindow, kHudBuild);
         wait_then_hand_over(app, status, f, is_new);
         return;
     }
@@ -188,7 +195,7 @@ void open_or_update_ops_hud(platform::App& app, const Json& status) {
 }
 
 Status vdr_overlay_publish(App& app, const Json& status) {
-    const bool visible = is_json_true(status, "visible");
+    const bool visible = status_is_visible(status);
     log(std::string("publish visible=") + text_of(visible) + " force_latch=" + text_of(HUD_FORCE_LATCH.load()));
     if (visible) {
         HUD_VISIBLE.store(true);
@@ -203,6 +210,15 @@ Status vdr_overlay_publish(App& app, const Json& status) {
     teardown_ops_hud(app);
     if (!MAP_VISIBLE.load()) hide_map_window(app);
     return ok_status();
+}
+
+void prepare_hud_at_start(App& app, bool forced) {
+    HUD_CREATE_IN_FLIGHT.store(false);
+    HUD_FORCE_LATCH.store(forced);
+    if (forced) return;
+    HUD_VISIBLE.store(false);
+    teardown_ops_hud(app);
+    native_hide_hud_windows();
 }
 
 void teardown_ops_hud(App& app) {

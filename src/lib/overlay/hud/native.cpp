@@ -2,8 +2,9 @@
 // teardown, start and exit.
 #include <map>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/hud.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/native_helpers.hpp"
 

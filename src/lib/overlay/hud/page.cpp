@@ -1,9 +1,11 @@
 // The Ops HUD page check: the HUD window must hold our own "ops-hud.html"; any
 // other document is replaced by loading our page. Then a ready script switches
-// the shell on, replays the last status and reports back through
+// the frame on, replays the last status and reports back through
 // vdr_verify_hud_ready.
 #include <string>
 
+#include "lib/overlay/hud/commands.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
@@ -11,7 +13,6 @@
 #include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/script_files.hpp"
-#include "lib/overlay/state.hpp"
 #include "platform/debug_log.hpp"
 #include "platform/grant.hpp"
 
@@ -44,8 +45,10 @@ void hud_reinject_task(const platform::Window& hud) {
 
 }  // namespace
 
-std::string hud_ready_script(bool shell_required) {
-    return fill_script(script_files::kHudReady, {{"SHELL_REQUIRED", shell_required ? "true" : "false"}});
+std::string hud_ready_script(bool frame_required) {
+    return fill_script(script_files::kHudReady, {{"FRAME_REQUIRED", frame_required ? "true" : "false"},
+                                                 {"LAST_GLOBAL", kOpsHudWindow.last},
+                                                 {"APPLY_FUNCTION", kOpsHudWindow.apply}});
 }
 
 bool is_our_hud_page(std::string_view url) {
@@ -75,9 +78,14 @@ void force_hud_content(const platform::Window& hud) {
     if (ensure_hud_page(hud, text)) platform::eval_in_window(hud, hud_ready_script(true));
 }
 
+// A new window's first page check may come before its page has loaded, so the
+// check runs again in its first seconds: the ready script then reaches the
+// loaded page, and a page that is not ours is replaced.
+constexpr std::chrono::milliseconds kHudRecheckSchedule[] = {500ms, 1500ms, 3000ms};
+
 void start_hud_refresh_threads(platform::App& app, const platform::Window& hud) {
     after_show_at(
-        app, kOpsHudWindow, {500ms, 1500ms, 3000ms}, [] { return HUD_VISIBLE.load(); },
+        app, kOpsHudWindow, kHudRecheckSchedule, [] { return HUD_VISIBLE.load(); },
         [hud](platform::App&) { hud_reinject_task(hud); });
 }
 

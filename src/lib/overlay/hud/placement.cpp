@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/overlay/anchors.hpp"
+#include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/pixels.hpp"
 
 namespace vdr::overlay {
@@ -19,7 +20,7 @@ void store_hud_placement(std::string_view anchor, bool compact, double scale) {
 
 HudRect compute_hud_rect(std::string_view anchor, bool compact, double scale, const ScreenModel& screen) {
     const double s = clamp_scale(scale);
-    return place_overlay_rect("hud", anchor, (compact ? 520.0 : 600.0) * s, (compact ? 128.0 : 740.0) * s, screen);
+    return place_overlay_rect(kOpsHudWindow.layout_kind, anchor, (compact ? 520.0 : 600.0) * s, (compact ? 128.0 : 740.0) * s, screen);
 }
 
 HudRect compute_hud_rect(std::string_view anchor, bool compact, double scale) {

@@ -2,9 +2,9 @@
 // The Ops HUD's placement values and its rectangle.
 #include <string_view>
 
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/overlay_rect.hpp"
 #include "lib/overlay/screen_model.hpp"
-#include "lib/overlay/state.hpp"
 
 namespace vdr::overlay {
 

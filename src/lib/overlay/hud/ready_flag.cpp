@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "platform/debug_log.hpp"
 #include "platform/files.hpp"
 #include "platform/folders.hpp"

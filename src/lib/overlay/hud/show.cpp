@@ -4,10 +4,10 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/script_files.hpp"
-#include "lib/overlay/state.hpp"
 
 namespace vdr::overlay {
 
@@ -19,19 +19,30 @@ bool same_rect(const native::Rect& a, const native::Rect& b) {
 
 // The window manager may still be mapping a new window when the first placement
 // runs, so the placement is repeated a little later while the HUD is wanted and
-// no newer show or hide came.
+// no hide came. It is the HUD's own schedule, not the shared settle schedule:
+// only a show that changed the rectangle repeats it, and the HUD's reapplies
+// (hud/lifecycle.cpp) cover a new window's later frames.
+constexpr std::chrono::milliseconds kHudSettleSchedule[] = {80ms, 240ms};
+
 void hud_place_later(platform::App& app, const native::Rect& rect) {
-    auto still_wanted = [shown = still_shown_since(HUD_GENERATION)] {
-        return shown() && HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load();
-    };
-    native_place_at_each(app, kOpsHudWindow.title, rect, {80, 240}, true, still_wanted);
+    after_show_at(
+        app, kOpsHudWindow, kHudSettleSchedule, [] { return HUD_VISIBLE.load() && !HUD_TEXT_INPUT.load(); },
+        DeferredPlacementJob{kOpsHudWindow.title, rect, true});
 }
 
 }  // namespace
 
-const std::string& hud_shell_on_script() {
-    static const std::string script = fill_script(script_files::kHudShellOn, {});
+const std::string& hud_frame_on_script() {
+    static const std::string script = fill_script(script_files::kHudFrameOn, {});
     return script;
+}
+
+void place_hud_again(platform::App& app) {
+    if (!HUD_VISIBLE.load()) return;
+    if (auto hud = platform::get_window(app, kOpsHudWindow.label)) {
+        const HudPlacementValue p = hud_placement();
+        show_hud_shell_and_place(*hud, p.anchor, p.compact, p.scale);
+    }
 }
 
 void show_hud_shell_and_place(const platform::Window& hud, std::string_view anchor, bool compact, double scale) {
@@ -45,7 +56,7 @@ void show_hud_shell_and_place(const platform::Window& hud, std::string_view anch
     platform::window_set_always_on_top(hud, true);
     platform::window_unminimize(hud);
     platform::window_show(hud);
-    platform::eval_in_window(hud, hud_shell_on_script());
+    platform::eval_in_window(hud, hud_frame_on_script());
 
     if (!HUD_VISIBLE.load() || unchanged) return;
     // While the reply box has the keyboard the HUD stays where it is; the

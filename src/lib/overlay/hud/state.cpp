@@ -1,3 +1,4 @@
+#include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/hud/test_hooks.hpp"
 #include "lib/overlay/hud/window.hpp"
 

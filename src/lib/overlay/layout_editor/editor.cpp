@@ -4,11 +4,10 @@
 // the page whole; nothing of it is read here.
 #include <algorithm>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/layout_editor/window.hpp"
+#include "lib/overlay/layout_editor/commands.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -18,32 +17,22 @@ native::Rect whole_screen(const ScreenModel& screen) {
     return native::Rect{screen.origin_x, screen.origin_y, screen.width, screen.height};
 }
 
-void create_layout_editor_window(App& app) {
-    if (platform::get_window(app, kLayoutEditorWindow.label)) return;
-    const ScreenModel screen = read_screen_model();
-    auto built = platform::build_window(app, layout_editor_options(app, screen));
-    if (!built) {
-        platform::append_debug_log("create layout editor: FAILED");
-        return;
-    }
-    platform::window_set_ignore_cursor_events(built.value(), false);
-    (void)native_place_window(kLayoutEditorWindow.title, whole_screen(screen));
-}
-
-void hand_payload_and_show(App& app, const platform::Window& editor, const Json& payload) {
-    publish_to_overlay(app, editor, kLayoutEditorWindow, payload);
-    platform::window_show(editor);
-    platform::window_set_focus(editor);
+void place_over_whole_screen(const platform::Window&) {
     (void)native_place_window(kLayoutEditorWindow.title, whole_screen(read_screen_model()));
 }
 
-void layout_editor_open_task(App& app, const Json& payload) {
-    create_layout_editor_window(app);
-    when_window_exists(
-        app, kLayoutEditorWindow,
-        [payload](App& a, const platform::Window& editor) { hand_payload_and_show(a, editor, payload); },
-        [](App&) { platform::append_debug_log("layout_editor: missing after wait"); });
-}
+// The editor is built visible and above; each show brings it up with the keyboard.
+const OverlayShow kEditorShow{
+    .build = {.options = [](App& app) { return layout_editor_options(app, read_screen_model()); },
+              .built_log = "",
+              .failed_log = "create layout editor: FAILED",
+              .click_through = [] { return false; },
+              .after = [](App&, const platform::Window& editor) { place_over_whole_screen(editor); }},
+    .missing_log = "layout_editor: missing after wait",
+    .keep_above = false,
+    .place = place_over_whole_screen,
+    .after_show = [](const platform::Window& editor) { platform::window_set_focus(editor); },
+};
 
 }  // namespace
 
@@ -62,7 +51,8 @@ platform::WindowOptions layout_editor_options(App& app, const ScreenModel& scree
 }
 
 Status vdr_layout_editor_open(App& app, const Json& payload) {
-    show_deferred(app, kLayoutEditorWindow, [payload](App& a) { layout_editor_open_task(a, payload); });
+    show_deferred(app, kLayoutEditorWindow,
+                  [payload](App& a) { show_overlay(a, kLayoutEditorWindow, kEditorShow, payload); });
     return ok_status();
 }
 

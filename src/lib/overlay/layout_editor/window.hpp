@@ -9,8 +9,15 @@ namespace vdr::overlay {
 inline RequestGeneration LAYOUT_EDITOR_GENERATION;
 
 inline constexpr OverlayWindow kLayoutEditorWindow{
-    "vdr-layout-editor", "Screen Layout", "layout.html", "vdr-layout-edit", "__vdrLayoutEditLast",
-    "__vdrApplyLayoutEdit", &LAYOUT_EDITOR_GENERATION, [] {}};
+    .label = "vdr-layout-editor",              // the grant's label
+    .title = "Screen Layout",                  // for the native placement
+    .page = "layout.html",                     // the editor
+    .event = "vdr-layout-edit",                // the control panel's payload
+    .last = "__vdrLayoutEditLast",             // the page global of the last payload
+    .apply = "__vdrApplyLayoutEdit",           // called by the publish script
+    .generation = &LAYOUT_EDITOR_GENERATION,   // bumped by every close
+    // no flags or records of its own; it edits the slots, it has none
+};
 
 // The editor's builder options on this screen: the whole primary monitor in
 // logical pixels (at least 800 x 600), from its top-left corner.

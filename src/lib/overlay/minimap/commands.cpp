@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/minimap/commands.hpp"
 #include "lib/overlay/minimap/minimap.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/opacity.hpp"
 #include "lib/overlay/pixels.hpp"
@@ -57,31 +58,25 @@ platform::WindowOptions map_window_options(App& app) {
     return o;
 }
 
-// Hands the status over, then raises, shows, places and fades the map; it takes
-// the mouse but never the keyboard focus. The toolkit shows it before the native
-// placement, for the same reason as at its build.
-void show_map(App& app, const platform::Window& map, const Json& status, double opacity) {
-    publish_to_overlay(app, map, kMiniMapWindow, status);
-    platform::window_set_always_on_top(map, true);
-    platform::window_unminimize(map);
-    platform::window_show(map);
-    place_map_window(map, current_map_scale());
-    platform::eval_in_window(map, opacity_script(opacity));
+// Faded, taking the mouse but never the keyboard focus, once placed.
+void after_map_placed(const platform::Window& map, const Json& status) {
+    platform::eval_in_window(map, opacity_script(read_map_status(status).opacity));
     platform::window_set_ignore_cursor_events(map, false);
     (void)native_show_window(map);
     (void)native_make_noactivate(kMiniMapWindow.title);
 }
 
-void map_open_task(App& app, const Json& status, double opacity) {
-    build_overlay_once(app, kMiniMapWindow, map_window_options, "create map", false);
-    // A close that comes while a failed build is still being waited for wins too.
-    when_window_exists(
-        app, kMiniMapWindow,
-        [status, opacity, shown = still_shown_since(MAP_GENERATION)](App& a, const platform::Window& map) {
-            if (shown()) show_map(a, map, status, opacity);
-        },
-        [](App&) { log("map_open: missing after wait"); });
-}
+// The toolkit shows the map before the native placement, for the same reason as
+// at its build.
+const OverlayShow kMapShow{
+    .build = {.options = map_window_options,
+              .built_log = "create map: window built ok",
+              .failed_log = "create map: FAILED",
+              .click_through = [] { return false; }},
+    .missing_log = "map_open: missing after wait",
+    .place = [](const platform::Window& map) { place_map_window(map, current_map_scale()); },
+    .after_place = after_map_placed,
+};
 
 }  // namespace
 
@@ -91,14 +86,14 @@ void hide_map_window(App& app) {
 
 Status vdr_map_open(App& app, const Json& status) {
     log("map_open: deferred");
-    store_layout_slot("minimap", status);
+    store_layout_slot(kMiniMapWindow.layout_kind, status);
     const MapStatusFields f = read_map_status(status);
     if (f.visible) MAP_VISIBLE.store(*f.visible);
     MapScale.write([&](double& v) { v = clamp_scale(f.scale); });
     if (f.visible == std::optional<bool>(false)) return vdr_map_close(app);
-    // The show waits 40 ms; a close meanwhile voids it through the window's generation.
-    show_deferred(app, kMiniMapWindow,
-                  [status, opacity = f.opacity](App& a) { map_open_task(a, status, opacity); });
+    // The show waits 40 ms; a close meanwhile voids it through the window's generation,
+    // also while a failed build is still being waited for.
+    show_deferred(app, kMiniMapWindow, [status](App& a) { show_overlay(a, kMiniMapWindow, kMapShow, status); });
     return ok_status();
 }
 

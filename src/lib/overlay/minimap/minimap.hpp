@@ -1,5 +1,6 @@
 #pragma once
 // The mini map's steps that its commands and the layout commands share.
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/minimap/window.hpp"
 #include "platform/app.hpp"
 

@@ -6,6 +6,7 @@
 #include "lib/overlay/anchors.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/minimap/minimap.hpp"
+#include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/window_monitor.hpp"
@@ -26,7 +27,7 @@ std::int32_t centred(std::int32_t origin, std::uint32_t length, std::int32_t sid
 // The physical square: at the slot (no margin) while one is in force, else
 // centred on the window's monitor; none without a monitor.
 std::optional<native::Rect> map_rect(const platform::Window& map, double side) {
-    if (const auto slot = layout_slot_for("minimap")) {
+    if (const auto slot = layout_slot_for(kMiniMapWindow.layout_kind)) {
         const ScreenModel screen = read_screen_model();
         const std::int32_t length = physical_length(side, screen.factor);
         const Corner corner = slot_corner(*slot, screen, length, length);
@@ -44,6 +45,14 @@ std::optional<native::Rect> map_rect(const platform::Window& map, double side) {
 double map_side(double scale) { return kBaseSide * clamp_scale(scale); }
 
 double current_map_scale() { return MapScale.read(1.0); }
+
+void place_map_again(platform::App& app) {
+    if (!MAP_VISIBLE.load()) return;
+    if (auto map = platform::get_window(app, kMiniMapWindow.label)) {
+        place_map_window(*map, current_map_scale());
+        platform::window_show(*map);
+    }
+}
 
 void place_map_window(const platform::Window& map, double scale) {
     const double side = map_side(scale);

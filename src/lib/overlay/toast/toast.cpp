@@ -3,13 +3,12 @@
 #include <array>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
-#include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
+#include "lib/overlay/status_fields.hpp"
+#include "lib/overlay/toast/commands.hpp"
 #include "lib/overlay/toast/window.hpp"
-#include "platform/debug_log.hpp"
 
 namespace vdr::overlay {
 
@@ -18,12 +17,6 @@ namespace {
 constexpr double kToastWidth = 420;
 constexpr double kToastHeight = 120;
 constexpr double kToastMargin = 16;
-
-bool is_visible(const Json& status) {
-    if (!status.is_object()) return false;
-    auto it = status.find("visible");
-    return it != status.end() && it->is_boolean() && it->get<bool>();
-}
 
 platform::WindowOptions mox_toast_window_options(platform::App& app) {
     platform::WindowOptions o = overlay_builder_options(app, kMoxToastWindow);
@@ -36,37 +29,18 @@ platform::WindowOptions mox_toast_window_options(platform::App& app) {
     return o;
 }
 
-// The window manager may still be mapping the window when the first placement
-// runs, so the same rectangle is applied again a little later, unless a hide
-// came meanwhile.
-void place_mox_toast_window(platform::App& app, const platform::Window& toast) {
-    const OverlayRect rect = mox_toast_rect(read_screen_model());
-    platform::window_set_size(toast, rect.logical_width, rect.logical_height);
-    platform::window_set_always_on_top(toast, true);
-    platform::window_unminimize(toast);
-    platform::window_show(toast);
-    (void)native_place_window(kMoxToastWindow.title, rect.physical());
-    for (std::uint64_t delay : {40u, 120u, 280u}) {
-        const DeferredPlacementJob job{delay, rect.x, rect.y, rect.width, rect.height};
-        native_place_later(app, std::string(kMoxToastWindow.title), job, false,
-                           still_shown_since(MOX_TOAST_GENERATION));
-    }
-}
-
 // A posted task always shows its status; only a hide that came since voids it,
 // also while the task still waits for the window.
-void mox_toast_show_task(platform::App& app, const Json& status) {
-    build_overlay_once(app, kMoxToastWindow, mox_toast_window_options, "create mox toast", true);
-    when_window_exists(
-        app, kMoxToastWindow,
-        [status, shown = still_shown_since(MOX_TOAST_GENERATION)](platform::App& a, const platform::Window& toast) {
-            if (!shown()) return;
-            publish_to_overlay(a, toast, kMoxToastWindow, status);
-            platform::window_set_ignore_cursor_events(toast, true);
-            place_mox_toast_window(a, toast);
-        },
-        [](platform::App&) { platform::append_debug_log("mox_toast: missing after wait"); });
-}
+const OverlayShow kToastShow{
+    .build = {.options = mox_toast_window_options,
+              .built_log = "create mox toast: window built ok",
+              .failed_log = "create mox toast: FAILED",
+              .click_through = [] { return true; }},
+    .missing_log = "mox_toast: missing after wait",
+    .rect = [](const Json&) { return std::optional<OverlayRect>(mox_toast_rect(read_screen_model())); },
+    .settle = kSettleSchedule,
+    .after_publish = [](const platform::Window& toast) { platform::window_set_ignore_cursor_events(toast, true); },
+};
 
 }  // namespace
 
@@ -93,8 +67,9 @@ OverlayRect mox_toast_rect(const ScreenModel& screen) {
 // exists, then hides it. Either way it voids what earlier shows still have
 // pending, so a hide right after a show wins.
 Status vdr_mox_toast_publish(App& app, const Json& status) {
-    if (is_visible(status)) {
-        show_deferred(app, kMoxToastWindow, [status](platform::App& a) { mox_toast_show_task(a, status); });
+    if (status_is_visible(status)) {
+        show_deferred(app, kMoxToastWindow,
+                      [status](platform::App& a) { show_overlay(a, kMoxToastWindow, kToastShow, status); });
         return ok_status();
     }
     if (auto toast = platform::get_window(app, kMoxToastWindow.label))

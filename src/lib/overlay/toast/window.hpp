@@ -11,8 +11,15 @@ namespace vdr::overlay {
 inline RequestGeneration MOX_TOAST_GENERATION;
 
 inline constexpr OverlayWindow kMoxToastWindow{
-    "vdr-mox-toast", "MOX", "mox-toast.html", "vdr-mox-toast", "__vdrMoxToastLast", "__vdrApplyMoxToast",
-    &MOX_TOAST_GENERATION, [] {}};
+    .label = "vdr-mox-toast",            // the grant's label
+    .title = "MOX",                      // for the native placement
+    .page = "mox-toast.html",            // the alert
+    .event = "vdr-mox-toast",            // its status
+    .last = "__vdrMoxToastLast",         // replayed on every finished load
+    .apply = "__vdrApplyMoxToast",       // called by the publish and replay scripts
+    .generation = &MOX_TOAST_GENERATION, // bumped by every hidden status
+    // no flags or records of its own, and no layout slot
+};
 
 // The toast on this screen: 420 x 120 logical pixels and a 16-pixel margin, scaled
 // by the floored factor, at the top right corner; the left edge never passes the

@@ -3,13 +3,16 @@
 #include <array>
 #include <string>
 
-#include "lib/overlay/commands.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/layout_slots.hpp"
 #include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
-#include "lib/overlay/state.hpp"
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/script_files.hpp"
+#include "lib/overlay/status_fields.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/state.hpp"
+#include "lib/overlay/tracker/tracked_cards.hpp"
 #include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
 #include "platform/debug_log.hpp"
@@ -18,30 +21,17 @@ namespace vdr::overlay {
 
 namespace {
 
-constexpr const char* kDefaultAnchor = "right-middle";
 constexpr double kDefaultOpacity = 92;
-constexpr const char* kShellOnScript =
-    "(function(){var s=document.getElementById('shell');if(s){s.style.display='flex';s.classList.add('on');}})();";
 
-void log(const std::string& line) { platform::append_debug_log(line); }
-
-// What the task takes: the forwarded status and the placement read from it.
-struct TrackerPublishJob {
-    Json status;
-    std::string anchor;
-    double scale = 1.0;
-};
-
-TrackerPublishJob read_publish_job(const Json& status) {
-    TrackerPublishJob job{status, kDefaultAnchor, 1.0};
-    if (auto it = status.find("position"); it != status.end() && it->is_string()) job.anchor = it->get<std::string>();
-    if (auto it = status.find("scale"); it != status.end() && it->is_number()) job.scale = it->get<double>();
+// The status the page gets: the list as it is now, not when the task runs, and
+// a numeric opacity.
+Json forwarded_status(const Json& status) {
+    Json forwarded = status;
     double opacity = kDefaultOpacity;
     if (auto it = status.find("opacity"); it != status.end() && it->is_number()) opacity = it->get<double>();
-    // The list as it is now, not when the task runs.
-    job.status["cardsJson"] = crafting_tracked_json();
-    job.status["opacity"] = opacity;
-    return job;
+    forwarded["cardsJson"] = crafting_tracked_json();
+    forwarded["opacity"] = opacity;
+    return forwarded;
 }
 
 platform::WindowOptions tracker_window_options(App& app) {
@@ -54,28 +44,30 @@ platform::WindowOptions tracker_window_options(App& app) {
     return o;
 }
 
-void hand_over(App& app, const platform::Window& tracker, const TrackerPublishJob& job) {
-    publish_to_overlay(app, tracker, kTrackerWindow, job.status);
-    place_crafting_tracked_window(tracker, job.anchor, job.scale);
+void after_tracker_placed(const platform::Window& tracker, const Json&) {
     platform::window_set_ignore_cursor_events(tracker, false);
-    platform::eval_in_window(tracker, kShellOnScript);
-}
-
-void crafting_tracked_publish_task(App& app, const TrackerPublishJob& job) {
-    build_overlay_once(app, kTrackerWindow, tracker_window_options, "create crafting tracked", false);
-    // A hide while the window is awaited wins as well.
-    when_window_exists(
-        app, kTrackerWindow,
-        [job, shown = still_shown_since(*kTrackerWindow.generation)](App& a, const platform::Window& tracker) {
-            if (shown()) hand_over(a, tracker, job);
-        },
-        [](App&) { log("crafting_tracked_publish: missing after wait"); });
+    static const std::string frame_on = fill_script(script_files::kTrackerFrameOn, {});
+    platform::eval_in_window(tracker, frame_on);
 }
 
 }  // namespace
 
+const OverlayShow kTrackerShow{
+    .build = {.options = tracker_window_options,
+              .built_log = "create crafting tracked: window built ok",
+              .failed_log = "create crafting tracked: FAILED",
+              .click_through = [] { return false; }},
+    .missing_log = "crafting_tracked_publish: missing after wait",
+    .rect = tracker_rect_of,
+    .noactivate_after_place = true,
+    .settle = kSettleSchedule,
+    .placing_wanted = [] { return CRAFTING_TRACKED_VISIBLE.load(); },
+    .after_place = after_tracker_placed,
+};
+
+
 Status vdr_crafting_tracked_publish(App& app, const Json& status) {
-    store_layout_slot("tracker", status);
+    store_layout_slot(kTrackerWindow.layout_kind, status);
     const bool visible = status_is_visible(status);
     CRAFTING_TRACKED_VISIBLE.store(visible);
     if (!visible) {
@@ -83,8 +75,9 @@ Status vdr_crafting_tracked_publish(App& app, const Json& status) {
         if (auto tracker = hide_overlay(app, kTrackerWindow)) platform::window_set_ignore_cursor_events(*tracker, true);
         return ok_status();
     }
-    show_deferred(app, kTrackerWindow,
-                  [job = read_publish_job(status)](App& a) { crafting_tracked_publish_task(a, job); });
+    show_deferred(app, kTrackerWindow, [forwarded = forwarded_status(status)](App& a) {
+        show_overlay(a, kTrackerWindow, kTrackerShow, forwarded);
+    });
     return ok_status();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The tracker overlay's placement, shared by its publish task and the layout
 // editor's re-placement.
+#include <optional>
 #include <string_view>
 
 #include "lib/overlay/overlay_rect.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/screen_model.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
@@ -17,9 +20,13 @@ double tracker_scale(double scale);
 // is in force, else at the anchor.
 OverlayRect compute_tracker_rect(std::string_view anchor, double scale, const ScreenModel& screen);
 
-// Sizes, raises and shows the window; places it natively now and 40, 120 and
-// 280 ms later, each time only while CRAFTING_TRACKED_VISIBLE holds and no hide
-// has come since. Main thread only.
-void place_crafting_tracked_window(const platform::Window& tracker, std::string_view anchor, double scale);
+// The rectangle of a status: at its "position" (else "right-middle") and its
+// "scale" (else 1.0) on the screen as it is now.
+std::optional<OverlayRect> tracker_rect_of(const platform::Json& status);
+
+// How the tracker is shown: sized to its rectangle, placed natively now and at
+// each delay of the settle schedule, each time only while
+// CRAFTING_TRACKED_VISIBLE holds and no hide has come since. Main thread only.
+extern const OverlayShow kTrackerShow;
 
 }  // namespace vdr::overlay

@@ -20,6 +20,4 @@ void broadcast_crafting_tracked(platform::App& app, const std::string& text);
 // Replaces the file whole; the failure carries the system's error text.
 Status persist_crafting_tracked(const std::string& text);
 
-Status vdr_crafting_tracked_set(platform::App& app, const std::string& json);
-
 }  // namespace vdr::overlay

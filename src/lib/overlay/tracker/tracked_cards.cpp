@@ -1,4 +1,4 @@
-#include "lib/overlay/tracked_cards.hpp"
+#include "lib/overlay/tracker/tracked_cards.hpp"
 
 #include <atomic>
 
@@ -6,7 +6,8 @@
 
 #include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/hud/window.hpp"
-#include "lib/overlay/state.hpp"
+#include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/state.hpp"
 #include "lib/overlay/tracker/window.hpp"
 #include "platform/debug_log.hpp"
 #include "platform/files.hpp"
@@ -111,5 +112,11 @@ Status vdr_crafting_tracked_set(platform::App& app, const std::string& json) {
     broadcast_crafting_tracked(app, text);
     return ok_status();
 }
+
+Result<platform::Json> vdr_crafting_tracked_get() { return platform::Json(crafting_tracked_json()); }
+
+// Save tells the user whether the file was written, so a failed write is
+// reported rather than answered as success.
+Status vdr_crafting_tracked_persist() { return persist_crafting_tracked(crafting_tracked_json()); }
 
 }  // namespace vdr::overlay
