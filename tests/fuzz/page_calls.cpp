@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // reach a loopback port where nothing listens, never an outside host.
     static vdr::testing::TempFolders folders;
     const std::string nowhere = "127.0.0.1:1";
-    vdr::net::use_test_endpoints({nowhere, nowhere, nowhere, ""});
+    vdr::net::use_test_endpoints({nowhere, nowhere, nowhere, "", std::nullopt});
     return 0;
 }
 

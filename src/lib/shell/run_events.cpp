@@ -1,7 +1,6 @@
 #include "lib/shell/run_events.hpp"
 #include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/hud/commands.hpp"
-#include "lib/overlay/hud/state.hpp"
 
 
 namespace vdr::shell {
@@ -33,10 +32,8 @@ void handle_run_event(App& app, platform::RunEvent& event) {
     switch (event.kind) {
         case RunEventKind::ExitRequested:
         case RunEventKind::Exit:
-            overlay::HUD_VISIBLE.store(false);
             overlay::afk_force_off(app);
-            overlay::teardown_ops_hud(app);
-            overlay::native_hide_hud_windows();
+            overlay::close_hud_at_exit(app);
             break;
         case RunEventKind::CloseRequested:
             if (event.label != "main") break;

@@ -28,8 +28,7 @@ Status vdr_verify_hud_ready(bool ready, const std::optional<std::string>& href,
 // At start: with `forced` the HUD ignores hides until a visible publish opens it;
 // without, any HUD left from before is torn down.
 void prepare_hud_at_start(App& app, bool forced);
-void teardown_ops_hud(App& app);
-// native.cpp
-void native_hide_hud_windows();
+// At exit: the HUD is no longer wanted and every window of it goes.
+void close_hud_at_exit(App& app);
 
 }  // namespace vdr::overlay

@@ -8,6 +8,12 @@
 
 namespace vdr::overlay {
 
+// Hides and closes the HUD's window, voiding every step its shows still have
+// pending (lifecycle.cpp); and the native hide of every window titled as the HUD,
+// ours or left from an earlier run (native.cpp).
+void teardown_ops_hud(platform::App& app);
+void native_hide_hud_windows();
+
 // Stores the placement, reuses or builds the window, hands it the status and
 // shows and places it. Main thread only.
 void open_or_update_ops_hud(platform::App& app, const platform::Json& status);

@@ -221,6 +221,12 @@ void prepare_hud_at_start(App& app, bool forced) {
     native_hide_hud_windows();
 }
 
+void close_hud_at_exit(App& app) {
+    HUD_VISIBLE.store(false);
+    teardown_ops_hud(app);
+    native_hide_hud_windows();
+}
+
 void teardown_ops_hud(App& app) {
     // A reply box open in the torn-down HUD would otherwise keep every later HUD
     // from being placed.
