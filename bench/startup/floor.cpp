@@ -12,7 +12,10 @@
 // "Floor Map" the size of the mini map (bench/windows). Each view is one more web
 // process, as each window of the program is. With --stored, its page data on disk in
 // a fresh folder under $HOME (as the program keeps its local storage) instead of in
-// memory. Nothing of the layer: no page object, no tray. It runs until it is
+// memory. With --panel-dist DIR, the "Floor" window shows the control panel's built
+// page from DIR (index.html and the files it links, served from DIR) without its
+// script: the panel's own markup and styles, for the start-up measure's panel-page
+// case. Nothing of the layer: no page object, no tray. It runs until it is
 // terminated.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -61,7 +64,48 @@ constexpr char kTickingPage[] =
 // What the HUD's view serves: the bare page, or a given one, with the clocks.
 std::string g_ticking_page;
 
+// The panel's built front end, served without its scripts; empty: the bare page.
+std::string g_panel_dist;
+
+const char* mime_of(const std::string& path) {
+    if (path.ends_with(".html")) return "text/html";
+    if (path.ends_with(".css")) return "text/css";
+    return "application/octet-stream";
+}
+
+// A file of the panel's build; its page without the script tags, so that what is
+// drawn is the markup and styles alone.
+bool serve_panel_file(WebKitURISchemeRequest* request, const std::string& path) {
+    gchar* text = nullptr;
+    gsize size = 0;
+    const std::string file = g_panel_dist + (path == "/index.html" ? "/index.html" : path);
+    if (!g_file_get_contents(file.c_str(), &text, &size, nullptr)) return false;
+    std::string body(text, size);
+    g_free(text);
+    if (path == "/index.html") {
+        for (std::size_t at; (at = body.find("<script")) != std::string::npos;) {
+            const std::size_t end = body.find("</script>", at);
+            body.erase(at, end == std::string::npos ? std::string::npos : end + 9 - at);
+        }
+    }
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), mime_of(path));
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+    return true;
+}
+
 void serve_page(WebKitURISchemeRequest* request, gpointer) {
+    const std::string path = webkit_uri_scheme_request_get_path(request);
+    if (!g_panel_dist.empty() && path != "/ticking.html") {
+        if (!serve_panel_file(request, path)) {
+            GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such file: %s", path.c_str());
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+        }
+        return;
+    }
     const bool ticking = g_strcmp0(webkit_uri_scheme_request_get_path(request), "/ticking.html") == 0;
     const char* page = ticking ? g_ticking_page.c_str() : kPage;
     const gsize size = ticking ? g_ticking_page.size() : sizeof kPage - 1;
@@ -121,6 +165,7 @@ int main(int argc, char** argv) {
         stored = stored || g_strcmp0(argv[i], "--stored") == 0;
         g_overlay = g_overlay || g_strcmp0(argv[i], "--overlay") == 0;
         if (g_strcmp0(argv[i], "--hud-page") == 0 && i + 1 < argc) hud_page = argv[++i];
+        if (g_strcmp0(argv[i], "--panel-dist") == 0 && i + 1 < argc) g_panel_dist = argv[++i];
     }
     if (hud_page) {
         gchar* text = nullptr;

@@ -13,6 +13,9 @@ processes as the program has, of the same sizes.
              "floor --tracker" (two views);
   panel+hud  the program with VDR_FORCE_HUD=1, against "floor --tracker --hud"
              (three views);
+  panel-page (on asking) the program against "floor --tracker --panel-dist": the
+             floor's panel view showing the program's built control panel page
+             without its script (its markup and styles, served from the build's dist/);
   panel-stored (on asking) the program against "floor --tracker --stored": the
              floor with its page data on disk in a fresh folder, as the program
              keeps it.
@@ -138,6 +141,11 @@ def wait_shown(d, title, seconds):
     return False
 
 
+def built_front_end(program):
+    """The front end the program was built with: dist/ of its build folder."""
+    return os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(program))), "dist")
+
+
 def one_sample(side, case, program, floor, settle):
     with Desktop(tray=True) as d:
         probe = PaintProbe(d)
@@ -146,7 +154,8 @@ def one_sample(side, case, program, floor, settle):
             env = dict(d.env, **({"VDR_FORCE_HUD": "1"} if hud else {}))
             argv, title = [program], "Voidreach Divirura"
         else:
-            flags = {"panel": [], "panel+hud": ["--hud"], "panel-stored": ["--stored"]}[case]
+            flags = {"panel": [], "panel+hud": ["--hud"], "panel-stored": ["--stored"],
+                     "panel-page": ["--panel-dist", built_front_end(program)]}[case]
             env, argv, title = d.env, [floor, "--tracker"] + flags, "Floor"
         start = time.monotonic()
         p = d.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
