@@ -293,11 +293,14 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     gtk::attach_navigation_guard(record);
     gtk::attach_page_dialogs(record);
 
-    // Realized now so that the native handle, the input shape and the window
-    // functions exist before the window is first shown.
+    // The load goes first. A view that the window's realize had sized before its
+    // page was started now and then spent its first draw after the map in a wait
+    // of half a second on its web process, with neither side running meanwhile.
+    webkit_web_view_load_uri(view, app_page_url(o.page).c_str());
+    // Realized before the window is first shown, so that the native handle, the
+    // input shape and the window functions exist by then.
     gtk_widget_realize(GTK_WIDGET(window));
     apply_window_functions(window, o);
-    webkit_web_view_load_uri(view, app_page_url(o.page).c_str());
     if (o.visible) gtk_widget_show(GTK_WIDGET(window));
     return Window{&app, o.label};
 }
