@@ -22,6 +22,9 @@ FONT_BOLD = "DejaVu-Sans-Bold"
 WEBP_QUALITY = "80"
 # Twice the width of a grid cell, for screens at twice the density.
 THUMB_WIDTH = 544
+# The mini map draws a plan at 35 % when it opens: a copy at half the width still
+# has a picture pixel for each screen pixel there, in a quarter of the memory.
+HALF = 2
 
 # file, size, seed, palette, zone caption, markers: (kind, label)
 #   kinds: "key" blue keycard terminal, "red" red keycard, "print" keycard printer,
@@ -312,6 +315,10 @@ def thumb_name(file):
     return file.removesuffix(".webp") + "-thumb.webp"
 
 
+def half_name(file):
+    return file.removesuffix(".webp") + "-half.webp"
+
+
 def render(zone, out, convert):
     width, height = zone["size"]
     top, bottom = zone["palette"]["bg"]
@@ -323,11 +330,9 @@ def render(zone, out, convert):
          "-draw", "\n".join(plan.lines), *WEBP_OUTPUT, str(full)],
         check=True,
     )
-    # Made from the file just written, so the copy shows what the full picture shows.
-    subprocess.run(
-        [convert, str(full), "-resize", f"{THUMB_WIDTH}x", *WEBP_OUTPUT, str(out / thumb_name(zone["file"]))],
-        check=True,
-    )
+    # Made from the file just written, so the copies show what the full picture shows.
+    for name, copy_width in ((thumb_name(zone["file"]), THUMB_WIDTH), (half_name(zone["file"]), width // HALF)):
+        subprocess.run([convert, str(full), "-resize", f"{copy_width}x", *WEBP_OUTPUT, str(out / name)], check=True)
 
 
 def main():

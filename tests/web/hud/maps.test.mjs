@@ -87,7 +87,9 @@ describe('CZ Maps tab', () => {
     await t.page.waitForFunction(everyPictureLoaded);
     const first = manifest.maps[0];
     await t.page.click('.map-thumb >> nth=0');
-    assert.deepEqual(await mapOpens(t), [{ status: { title: first.title, image: first.image, credits: first.credits } }]);
+    assert.deepEqual(await mapOpens(t), [
+      { status: { title: first.title, image: first.image, half: first.half, credits: first.credits } },
+    ]);
     await t.close();
   });
 

@@ -48,21 +48,32 @@ test('the manifest lists the six maps in order, each with a picture of the expec
   for (const line of credits) assert.ok(typeof line === 'string' && line.length > 0 && !line.includes('\n'));
 });
 
-test("each plan has a small copy for the HUD's grid, 544 px wide and of the plan's shape; a placeholder is its own", () => {
+// Each copy: its manifest field, its file's suffix, and its width for a plan of a width.
+const COPIES = [
+  ['thumb', '-thumb.webp', () => 544],
+  ['half', '-half.webp', (width) => width / 2],
+];
+
+test("each plan has a small copy for the HUD's grid, 544 px wide, and one at half its width for the mini map, of the plan's shape; a placeholder has no copies", () => {
   const manifest = JSON.parse(read('manifest.json'));
-  for (const { image, thumb } of manifest.maps) {
-    const name = image.replace('./maps/', '');
+  for (const entry of manifest.maps) {
+    const name = entry.image.replace('./maps/', '');
     if (!name.endsWith('.webp')) {
-      assert.equal(thumb, image);
+      assert.equal(entry.thumb, entry.image);
+      assert.equal(entry.half, undefined);
       continue;
     }
-    assert.equal(thumb, image.replace(/\.webp$/, '-thumb.webp'));
-    const [width, height] = webpSize(read(name));
-    const small = read(thumb.replace('./maps/', ''));
-    const [w, h] = webpSize(small);
-    assert.equal(w, 544, thumb);
-    assert.ok(Math.abs(h - (height * 544) / width) <= 1, thumb);
-    assert.ok(small.length < read(name).length, thumb);
+    const full = read(name);
+    const [width, height] = webpSize(full);
+    for (const [field, suffix, widthOf] of COPIES) {
+      const copy = entry[field];
+      assert.equal(copy, entry.image.replace(/\.webp$/, suffix));
+      const small = read(copy.replace('./maps/', ''));
+      const [w, h] = webpSize(small);
+      assert.equal(w, widthOf(width), copy);
+      assert.ok(Math.abs(h - (height * w) / width) <= 1, copy);
+      assert.ok(small.length < full.length, copy);
+    }
   }
 });
 

@@ -115,6 +115,50 @@ describe('statuses', () => {
     await t.close();
   });
 
+  test("a plan with a copy at half its width draws the copy at the plan's size up to 50 % on screen; larger, the full picture lies over it until the view zooms out", async () => {
+    const PLAN = { title: 'Checkmate', image: './maps/checkmate.webp', half: './maps/checkmate-half.webp' };
+    const pictures = (t) =>
+      t.page.evaluate(() => {
+        const img = document.getElementById('mapImg');
+        const detail = document.getElementById('mapDetail');
+        return {
+          zoom: document.getElementById('zoomLabel').textContent,
+          src: img.getAttribute('src'),
+          width: img.offsetWidth,
+          detail: detail.hidden ? null : detail.getAttribute('src'),
+          released: !detail.hidden || !detail.hasAttribute('src'),
+        };
+      });
+    const detailDrawn = (t) =>
+      t.page.waitForFunction(() => {
+        const detail = document.getElementById('mapDetail');
+        return !detail.hidden && detail.complete && detail.naturalWidth === 4096 && detail.offsetWidth === 4096;
+      });
+    const half = { src: PLAN.half, width: 4096, released: true };
+
+    const t = await openMap();
+    await showPicture(t, PLAN);
+    assert.deepEqual(await pictures(t), { ...half, zoom: '35%', detail: null });
+    for (let i = 0; i < 3; i += 1) await t.page.click('#btnZoomIn');
+    assert.deepEqual(await pictures(t), { ...half, zoom: '53%', detail: PLAN.image });
+    await detailDrawn(t);
+    await t.page.click('#btnZoomOut');
+    assert.deepEqual(await pictures(t), { ...half, zoom: '46%', detail: null });
+    // A control-panel status keeps the picture; a plan without a copy draws its full picture.
+    await applyMap(t, PANEL_STATUS);
+    assert.deepEqual(await pictures(t), { ...half, zoom: '46%', detail: null });
+    await showPicture(t, THUMB);
+    assert.deepEqual(await pictures(t), { zoom: '35%', src: THUMB.image, width: 1080, detail: null, released: true });
+    await t.close();
+
+    // At twice the density 35 % is 70 % on screen.
+    const dense = await openMap({ deviceScaleFactor: 2 });
+    await showPicture(dense, PLAN);
+    assert.deepEqual(await pictures(dense), { ...half, zoom: '35%', detail: PLAN.image });
+    await detailDrawn(dense);
+    await dense.close();
+  });
+
   test('replays the stored status at start even when listening fails', async () => {
     const t = await openMap({
       initScript: `window.__vdrOpsMapLast = ${JSON.stringify({ title: 'Stored' })};`,

@@ -180,6 +180,7 @@ export async function startHarness() {
     const context = await browser.newContext({
       userAgent: options.userAgent,
       viewport: options.viewport || { width: 460, height: 1020 },
+      deviceScaleFactor: options.deviceScaleFactor,
     });
     const routes = new Map(Object.entries(options.routes || {}));
     const outsideRequests = [];

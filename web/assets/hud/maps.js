@@ -1,7 +1,8 @@
 // The CZ Maps tab: a thumbnail per zone map of the manifest; a click (while unlocked)
 // shows that map's credits and opens it in the mini map. The grid draws each entry's
-// small copy (`thumb`), the mini map its full picture: a full plan decoded to be drawn
-// 72 px high would hold about 45 MiB. An entry without a small copy shows its picture.
+// small copy (`thumb`): a full plan decoded to be drawn 72 px high would hold about
+// 45 MiB. An entry without a small copy shows its picture. The mini map gets the full
+// picture and the copy at half its width (`half`), which it draws while that is enough.
 import { MAP_OPEN } from '../api/commands.js';
 import { releaseDecodedPicture } from '../shared/pictures.js';
 import { $, setTextIfChanged } from './display.js';
@@ -11,9 +12,9 @@ import { isInteractive } from './frame.js';
 const textOr = (value, fallback) => (value === undefined || value === null || value === '' ? fallback : String(value));
 
 function openMapViewer(entry) {
-  invokeHud(MAP_OPEN, {
-    status: { title: textOr(entry.title, 'MAP'), image: entry.image, credits: textOr(entry.credits, '') },
-  }).catch(ignore);
+  const status = { title: textOr(entry.title, 'MAP'), image: entry.image, credits: textOr(entry.credits, '') };
+  if (entry.half) status.half = entry.half;
+  invokeHud(MAP_OPEN, { status }).catch(ignore);
 }
 
 function thumbnail(entry, credits) {

@@ -1,6 +1,6 @@
 // The mini map: one zone picture in a circular view with zoom, pan, fit and close.
 // Statuses come from the control panel (title only) and from the HUD's thumbnails
-// (title, picture, credits); every text is shown as text.
+// (title, picture, its copy at half the width, credits); every text is shown as text.
 import { MAP_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
@@ -11,12 +11,18 @@ const MAX_ZOOM = 4;
 const BUTTON_STEP = 1.15;
 const WHEEL_STEP = 1.12;
 const FIT_MARGIN = 0.98;
+// Drawn at up to half its size in screen pixels, a plan's copy at half the width still
+// has a picture pixel for each screen pixel, and holds a quarter of the memory once
+// decoded (11 MiB against 45 for a 4096 x 2859 plan). Drawn larger, the full picture
+// is laid over the copy while it is needed, so the view never goes blank meanwhile.
+const HALF_COPY_UP_TO = 0.5;
 
 const $ = (id) => document.getElementById(id);
 const frame = $('frame');
 const viewport = $('viewport');
 const stage = $('stage');
 const mapImg = $('mapImg');
+const mapDetail = $('mapDetail');
 
 let zoom = 1;
 let panX = 0;
@@ -24,13 +30,27 @@ let panY = 0;
 let dragging = false;
 let lastX = 0;
 let lastY = 0;
+// The full picture's address; whether mapImg shows its copy at half the width.
+let fullPicture = '';
+let halfCopy = false;
 
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 const textOr = (value, fallback) => (value === undefined || value === null || value === '' ? fallback : String(value));
 
+// The plan's size in the full picture's pixels, in which zoom is counted.
+const planScale = () => (halfCopy ? 2 : 1);
+
+function drawDetail() {
+  const wanted = halfCopy && zoom * window.devicePixelRatio > HALF_COPY_UP_TO;
+  if (wanted && mapDetail.getAttribute('src') !== fullPicture) mapDetail.setAttribute('src', fullPicture);
+  if (!wanted) mapDetail.removeAttribute('src');
+  mapDetail.hidden = !wanted;
+}
+
 function renderStage() {
   stage.style.transform = `translate(-50%, -50%) translate(${panX}px, ${panY}px) scale(${zoom})`;
   $('zoomLabel').textContent = `${Math.round(zoom * 100)}%`;
+  drawDetail();
 }
 
 // Zooms to a target, about a point in window coordinates when one is given, so the
@@ -52,8 +72,8 @@ function zoomTo(target, x, y) {
 function fitMap() {
   const vw = viewport.clientWidth || 1;
   const vh = viewport.clientHeight || 1;
-  const iw = mapImg.naturalWidth || 1;
-  const ih = mapImg.naturalHeight || 1;
+  const iw = mapImg.naturalWidth * planScale() || 1;
+  const ih = mapImg.naturalHeight * planScale() || 1;
   zoom = clamp(Math.min(vw / iw, vh / ih) * FIT_MARGIN, MIN_ZOOM, MAX_ZOOM);
   panX = 0;
   panY = 0;
@@ -81,9 +101,13 @@ function applyOpsMap(status) {
   // (once: a picture loaded again after a release keeps the zoom and pan).
   mapImg.onload = () => {
     mapImg.onload = null;
+    mapImg.style.width = halfCopy ? `${mapImg.naturalWidth * planScale()}px` : '';
     fitMap();
   };
-  mapImg.src = String(s.image);
+  fullPicture = String(s.image);
+  halfCopy = typeof s.half === 'string' && s.half !== '';
+  mapImg.style.width = '';
+  mapImg.src = halfCopy ? s.half : fullPicture;
   frame.classList.add('on');
   fitMap();
 }
@@ -97,7 +121,9 @@ window.__vdrApplyOpsMap = applyOpsMap;
 
 // A hidden map window does not draw its picture.
 document.addEventListener('visibilitychange', () => {
-  if (document.visibilityState === 'hidden') releaseDecodedPicture(mapImg);
+  if (document.visibilityState !== 'hidden') return;
+  releaseDecodedPicture(mapImg);
+  releaseDecodedPicture(mapDetail);
 });
 
 $('btnZoomIn').addEventListener('click', () => zoomTo(zoom * BUTTON_STEP));
