@@ -31,7 +31,7 @@ bool WorkerSet::start(std::function<void()> body) {
     return true;
 }
 
-void WorkerSet::stop_and_join() {
+std::vector<WorkerSet::Worker> WorkerSet::stop_all() {
     std::vector<Worker> all;
     {
         std::lock_guard guard(mutex_);
@@ -39,7 +39,25 @@ void WorkerSet::stop_and_join() {
         all.swap(workers_);
     }
     for (auto& w : all) w.thread.request_stop();
-    for (auto& w : all) w.thread.join();
+    return all;
+}
+
+void WorkerSet::stop_and_join() {
+    for (auto& w : stop_all()) w.thread.join();
+}
+
+void WorkerSet::stop_and_join_within(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (auto& w : stop_all()) {
+        if (w.thread.get_id() == std::this_thread::get_id()) {
+            w.thread.detach();
+            continue;
+        }
+        while (!w.done->load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (w.done->load()) w.thread.join();
+        else w.thread.detach();
+    }
 }
 
 void WorkerSet::reap_locked() {

@@ -45,21 +45,14 @@ gboolean first_idle(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void finish_exit(App& app, int code) {
-    if (app.exiting) return;
-    app.exiting = true;
-    RunEvent requested;
-    requested.kind = RunEventKind::ExitRequested;
-    requested.exit_code = code;
-    gtk::raise_run_event(app, requested);  // prevent is not honoured for an exit
-    RunEvent exit;
-    exit.kind = RunEventKind::Exit;
-    gtk::raise_run_event(app, exit);
-    // Destroying the views closes their pages; their web processes end on their own
-    // and the loop does not wait for them.
-    gtk::destroy_all_windows(app);
-    app.exit_code = code;
-    g_main_loop_quit(app.loop);
+// While the program runs the copy of the pages' storage follows the stores, so
+// that an end that runs no exit road at all (kill -9, a power cut) loses at most
+// the last moments.
+constexpr guint kStorageCopySeconds = 2;
+
+gboolean copy_storage_tick(gpointer data) {
+    gtk::keep_local_storage_copied(static_cast<App*>(data)->storage);
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -75,27 +68,29 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
         return fail(why);
     }
     gtk::settle_font_resolution();
-    std::filesystem::path web_data_dir;
-    auto web_context = gtk::make_web_context(context, web_data_dir);
+    gtk::LocalStorageCopies storage;
+    auto web_context = gtk::make_web_context(context, storage);
     if (!web_context) return fail(web_context.error());
     auto* app = new App();  // lives as long as the process
     app->builder = std::move(builder);
     app->context = std::move(context);
     app->main_thread = std::this_thread::get_id();
     app->web_context = web_context.value();
-    app->web_data_dir = std::move(web_data_dir);
+    app->storage = std::move(storage);
     return app;
 }
 
 int run_event_loop(App& app, RunEventHandler on_event) {
     app.on_event = std::move(on_event);
     app.loop = g_main_loop_new(nullptr, FALSE);
+    gtk::watch_for_session_end(app);
     g_idle_add_full(G_PRIORITY_DEFAULT, first_idle, &app, nullptr);
+    g_timeout_add_seconds(kStorageCopySeconds, copy_storage_tick, &app);
     g_main_loop_run(app.loop);
     gtk::end_task_queue(app);
     gtk::destroy_all_windows(app);
     gtk::close_tray(app);
-    gtk::copy_local_storage_at_exit(app.web_data_dir);
+    gtk::copy_local_storage_at_exit(app.storage);
     g_main_loop_unref(app.loop);
     app.loop = nullptr;
     return app.exit_code;
@@ -104,7 +99,7 @@ int run_event_loop(App& app, RunEventHandler on_event) {
 void exit_app(App& app, int code) {
     // Once the loop has ended the process is already on its way out with the loop's
     // code, so a refused post needs nothing more.
-    post_to_main_thread(app, [code](App& a) { finish_exit(a, code); });
+    post_to_main_thread(app, [code](App& a) { gtk::finish_exit(a, code); });
 }
 
 const std::string& app_version(App& app) { return app.context.version; }
@@ -117,6 +112,23 @@ namespace vdr::platform::gtk {
 
 void raise_run_event(App& app, RunEvent& event) {
     if (app.on_event) app.on_event(app, event);
+}
+
+void finish_exit(App& app, int code) {
+    if (app.exiting) return;
+    app.exiting = true;
+    RunEvent requested;
+    requested.kind = RunEventKind::ExitRequested;
+    requested.exit_code = code;
+    gtk::raise_run_event(app, requested);  // prevent is not honoured for an exit
+    RunEvent exit;
+    exit.kind = RunEventKind::Exit;
+    gtk::raise_run_event(app, exit);
+    // Destroying the views closes their pages; their web processes end on their own
+    // and the loop does not wait for them.
+    gtk::destroy_all_windows(app);
+    app.exit_code = code;
+    g_main_loop_quit(app.loop);
 }
 
 }  // namespace vdr::platform::gtk

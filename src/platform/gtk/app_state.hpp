@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/gtk/local_storage_copy.hpp"
 #include "platform/secrets.hpp"
 
 namespace vdr::platform::gtk {
@@ -73,7 +75,7 @@ struct App {
     AppContext context;
     std::thread::id main_thread;
     WebKitWebContext* web_context = nullptr;
-    std::filesystem::path web_data_dir;
+    gtk::LocalStorageCopies storage;  // the copies kept of the pages' local storage
     std::map<std::string, std::unique_ptr<gtk::WindowRecord>, std::less<>> windows;
     std::uint64_t next_window_serial = 1;
     gtk::TaskQueue queue;
@@ -149,15 +151,27 @@ T query_on_main(App& app, std::function<T(App&)> query, T fallback) {
     return std::move(*slot->value);
 }
 
-// ---- run events (app.cpp) ----
+// ---- run events and the end of the run (app.cpp, session_end.cpp) ----
 void raise_run_event(App& app, RunEvent& event);
+// The exit road of an exit request: the run events, the windows, the loop. Once.
+void finish_exit(App& app, int code);
+// Ends the run by that road on SIGTERM, SIGINT and SIGHUP, and without it, but
+// with the copy of the pages' storage and the workers stopped, when the X
+// connection is lost.
+void watch_for_session_end(App& app);
+// Asks every worker to stop and joins those that end within the limit, the
+// calling thread aside: for an end that cannot wait on a worker stuck on the lost
+// display (threads.cpp).
+void stop_workers_within(std::chrono::milliseconds limit);
 
 // ---- web context and the application scheme (web_context.cpp, app_scheme.cpp) ----
-// Also puts back the pages' local storage when it was lost since the last run;
-// gives the web context's data folder.
-Result<WebKitWebContext*> make_web_context(const AppContext& context, std::filesystem::path& web_data_dir);
-// Copies what the pages saved in the session, for a start that finds it lost.
-void copy_local_storage_at_exit(const std::filesystem::path& web_data_dir);
+// Also puts back the pages' local storage when it was lost since the last run,
+// and starts the run's copies of it.
+Result<WebKitWebContext*> make_web_context(const AppContext& context, LocalStorageCopies& storage);
+// Copies what the pages saved in the session, for a start that finds it lost: at
+// the end of the run, and while it runs whenever the stores have changed.
+void copy_local_storage_at_exit(LocalStorageCopies& storage);
+void keep_local_storage_copied(LocalStorageCopies& storage);
 void register_app_scheme(WebKitWebContext* web_context);
 
 // ---- pages (page_bridge.cpp, navigation.cpp) ----

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.hpp"
 
@@ -167,36 +171,102 @@ std::vector<fs::path> stores_in(const fs::path& folder) {
     return found;
 }
 
-}  // namespace
-
-std::vector<std::string> keep_local_storage_safe(const fs::path& stores, const fs::path& copies) {
-    std::vector<std::string> lines;
-    for (const fs::path& copy : stores_in(copies)) {
-        const fs::path store = stores / copy.filename();
-        const Contents now = read_store(store).contents;
-        if (now != Contents::Missing && now != Contents::Empty && now != Contents::Damaged) continue;
-        const std::string name = copy.filename().string();
-        if (read_store(copy).contents != Contents::Items) {
-            lines.push_back("local storage " + name + " lost, and its copy holds nothing");
-            continue;
-        }
-        Status s = put_back(copy, store);
-        lines.push_back("local storage " + name + (s ? " put back from its copy" : " not put back: " + s.error()));
-    }
-    for (std::string& line : copy_local_storage(stores, copies)) lines.push_back(std::move(line));
-    return lines;
-}
-
-std::vector<std::string> copy_local_storage(const fs::path& stores, const fs::path& copies) {
+// Copies each store that holds items; hands on the error of each store that
+// cannot be read.
+std::vector<std::string> copy_stores(const fs::path& stores, const fs::path& copies,
+                                     const std::function<void(const std::string&)>& unreadable) {
     std::vector<std::string> lines;
     for (const fs::path& store : stores_in(stores)) {
         const Reading r = read_store(store);
+        if (r.contents == Contents::Unreadable) unreadable(r.error);
         Status s = r.contents == Contents::Unreadable ? fail(r.error)
                    : r.contents == Contents::Items   ? take_copy(store, copies / store.filename(), r.items)
                                                      : ok_status();
         if (!s) lines.push_back("local storage " + store.filename().string() + " not copied: " + s.error());
     }
     return lines;
+}
+
+// What keeps a store from being read or put back, in the user's words where the
+// file system tells (its nearest existing folder): SQLite's own error names only
+// a failed step, "disk I/O error" on a full disk.
+std::string why_unreadable(fs::path folder, const std::string& error) {
+    std::error_code ec;
+    while (!folder.empty() && !fs::is_directory(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0) {
+        if (disk.f_flag & ST_RDONLY) return "the disk is read-only";
+        if (disk.f_bavail == 0) return "the disk is full";
+    }
+    return error;
+}
+
+// What the stores' files look like on disk: a store that WebKit has written to
+// since looks different, in its write-ahead log or in the store itself.
+std::string local_storage_state(const fs::path& stores) {
+    std::string state;
+    for (const fs::path& store : stores_in(stores)) {
+        for (const std::string& file : {store.string(), store.string() + "-wal"}) {
+            struct stat st {};
+            if (::stat(file.c_str(), &st) != 0) continue;
+            state += file + ' ' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                     std::to_string(st.st_mtim.tv_nsec) + '\n';
+        }
+    }
+    return state;
+}
+
+}  // namespace
+
+LocalStorageStart keep_local_storage_safe(const fs::path& stores, const fs::path& copies) {
+    LocalStorageStart start;
+    auto unread = [&](const std::string& error) {
+        if (!start.unread) start.unread = why_unreadable(stores, error);
+    };
+    for (const fs::path& copy : stores_in(copies)) {
+        const fs::path store = stores / copy.filename();
+        const Contents now = read_store(store).contents;
+        if (now != Contents::Missing && now != Contents::Empty && now != Contents::Damaged) continue;
+        const std::string name = copy.filename().string();
+        if (read_store(copy).contents != Contents::Items) {
+            start.lines.push_back("local storage " + name + " lost, and its copy holds nothing");
+            continue;
+        }
+        Status s = put_back(copy, store);
+        start.lines.push_back("local storage " + name + (s ? " put back from its copy" : " not put back: " + s.error()));
+        if (!s) unread(s.error());
+    }
+    for (std::string& line : copy_stores(stores, copies, unread)) start.lines.push_back(std::move(line));
+    return start;
+}
+
+std::vector<std::string> copy_local_storage(const fs::path& stores, const fs::path& copies) {
+    return copy_stores(stores, copies, [](const std::string&) {});
+}
+
+std::vector<std::string> LocalStorageCopies::start(const fs::path& stores, const fs::path& copies) {
+    stores_ = stores;
+    copies_ = copies;
+    started_ = true;
+    LocalStorageStart start = keep_local_storage_safe(stores, copies);
+    unread_ = std::move(start.unread);
+    copied_state_ = local_storage_state(stores);
+    return std::move(start.lines);
+}
+
+std::vector<std::string> LocalStorageCopies::copy_if_changed() {
+    if (!started_ || unread_) return {};
+    // Taken before the copy: a write that lands during it is copied next time.
+    std::string state = local_storage_state(stores_);
+    if (state == copied_state_) return {};
+    copied_state_ = std::move(state);
+    return copy_local_storage(stores_, copies_);
+}
+
+std::vector<std::string> LocalStorageCopies::copy_at_end() {
+    if (!started_ || unread_) return {};
+    return copy_local_storage(stores_, copies_);
 }
 
 }  // namespace vdr::platform::gtk

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/gtk/app_state.hpp"
 #include "platform/worker_set.hpp"
 
 namespace vdr::platform {
@@ -27,6 +28,10 @@ WorkerSet& workers() {
 bool spawn_worker(std::function<void()> body) { return workers().start(std::move(body)); }
 
 void stop_and_join_workers() { workers().stop_and_join(); }
+
+namespace gtk {
+void stop_workers_within(std::chrono::milliseconds limit) { workers().stop_and_join_within(limit); }
+}  // namespace gtk
 
 void sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 

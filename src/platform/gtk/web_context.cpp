@@ -35,18 +35,18 @@ void log_lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Result<WebKitWebContext*> make_web_context(const AppContext& context, std::filesystem::path& web_data_dir) {
+Result<WebKitWebContext*> make_web_context(const AppContext& context, LocalStorageCopies& storage) {
     if (context.identifier.empty() || context.identifier.find('/') != std::string::npos ||
         context.identifier == "." || context.identifier == "..")
         return fail("the application identifier cannot name a folder: " + context.identifier);
     auto base = local_data_dir();
     if (!base) return fail("no per-user data folder (LOCALAPPDATA, XDG_DATA_HOME and HOME are unset)");
     const auto web_data = *base / context.identifier / "webdata";
-    web_data_dir = web_data;
     const std::string data_dir = web_data.string();
     const std::string cache_dir = (web_data / "cache").string();
     // Before the network process opens the stores.
-    log_lines(keep_local_storage_safe(web_data / kStores, web_data / kCopies));
+    log_lines(storage.start(web_data / kStores, web_data / kCopies));
+    if (storage.unread()) append_debug_log("local storage could not be read at start: " + *storage.unread());
 
     WebKitMemoryPressureSettings* pressure = memory_pressure_settings();
     // The network process takes its settings from the first data manager created.
@@ -66,8 +66,8 @@ Result<WebKitWebContext*> make_web_context(const AppContext& context, std::files
     return web_context;
 }
 
-void copy_local_storage_at_exit(const std::filesystem::path& web_data_dir) {
-    log_lines(copy_local_storage(web_data_dir / kStores, web_data_dir / kCopies));
-}
+void copy_local_storage_at_exit(LocalStorageCopies& storage) { log_lines(storage.copy_at_end()); }
+
+void keep_local_storage_copied(LocalStorageCopies& storage) { log_lines(storage.copy_if_changed()); }
 
 }  // namespace vdr::platform::gtk

@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using vdr::platform::gtk::keep_local_storage_safe;
+using vdr::platform::gtk::LocalStorageCopies;
 using Items = std::map<std::string, std::string>;
 
 namespace {
@@ -31,7 +32,7 @@ struct LocalStorageCopy : ::testing::Test {
 
     void SetUp() override { fs::create_directories(stores); }
 
-    std::vector<std::string> start() { return keep_local_storage_safe(stores, copies); }
+    std::vector<std::string> start() { return keep_local_storage_safe(stores, copies).lines; }
 
     static void exec(sqlite3* db, const std::string& sql) {
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
@@ -75,8 +76,41 @@ struct LocalStorageCopy : ::testing::Test {
         return names;
     }
 
+    // Another connection holds the store locked while `during` runs: it cannot be
+    // read, which says nothing about what it holds.
+    void while_locked(const std::function<void()>& during) {
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+        exec(holder, "PRAGMA locking_mode = EXCLUSIVE");
+        exec(holder, "BEGIN EXCLUSIVE");
+        during();
+        exec(holder, "COMMIT");
+        sqlite3_close(holder);
+    }
+
+    // Writes beyond `bytes` fail while `during` runs, as on a disk that is full or
+    // fills up.
+    static void with_file_size_limit(rlim_t bytes, const std::function<void()>& during) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+        during();
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+
     void remove_store() {
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store.string() + suffix);
+    }
+
+    // Starts over from a store that holds the items and a start's copy of it.
+    void begin_with(const Items& items) {
+        remove_store();
+        fs::remove_all(copies);
+        save(items);
+        EXPECT_EQ(start(), std::vector<std::string>{});
     }
 };
 
@@ -100,10 +134,7 @@ TEST_F(LocalStorageCopy, AStoreLostBetweenStartsComesBackFromTheCopy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        remove_store();
-        fs::remove_all(copies);
-        save(kSaved);
-        EXPECT_EQ(start(), std::vector<std::string>{});
+        begin_with(kSaved);
         c.lose(*this);
         EXPECT_EQ(start(), std::vector<std::string>{std::string("local storage ") + kStoreName + " put back from its copy"});
         EXPECT_EQ(stored(), kSaved);
@@ -125,10 +156,7 @@ TEST_F(LocalStorageCopy, OnlyAStoreThatHoldsItemsReplacesTheCopy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        remove_store();
-        fs::remove_all(copies);
-        save(kSaved);
-        start();
+        begin_with(kSaved);
         c.change(*this);
         start();
         remove_store();
@@ -141,15 +169,8 @@ TEST_F(LocalStorageCopy, AStoreThatCannotBeReadNowIsLeftAloneAndKeepsItsCopy) {
     save(kSaved);
     start();
     save({{"vdr.overlay.prefs.v1", "{\"opacity\":70}"}});
-    // Another connection holds the store locked: it cannot be read, which says
-    // nothing about what it holds.
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
-    exec(holder, "PRAGMA locking_mode = EXCLUSIVE");
-    exec(holder, "BEGIN EXCLUSIVE");
-    const auto lines = start();
-    exec(holder, "COMMIT");
-    sqlite3_close(holder);
+    std::vector<std::string> lines;
+    while_locked([&] { lines = start(); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind(std::string("local storage ") + kStoreName + " not copied: ", 0), 0u) << lines[0];
     EXPECT_EQ(stored(), (Items{{"vdr.overlay.prefs.v1", "{\"opacity\":70}"}}));
@@ -162,21 +183,66 @@ TEST_F(LocalStorageCopy, ACopyThatCannotBeWrittenWholeLeavesTheOneBefore) {
     save(kSaved);
     start();
     save({{"vdr.overlay.prefs.v1", std::string(256 * 1024, 'n')}});
-    // Writes beyond 64 KiB fail, as on a disk that fills up during the copy.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const auto lines = start();
-    setrlimit(RLIMIT_FSIZE, &old);
+    // The disk fills up during the copy.
+    std::vector<std::string> lines;
+    with_file_size_limit(64 * 1024, [&] { lines = start(); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" not copied: "), std::string::npos) << lines[0];
     EXPECT_EQ(files_in(copies), std::vector<std::string>{kStoreName});
     remove_store();
     start();
     EXPECT_EQ(stored(), kSaved);
+}
+
+// A run copies the stores as WebKit writes them, not only at its end: an end
+// that runs no exit road (kill -9) keeps what was written up to the last copy.
+TEST_F(LocalStorageCopy, ARunKeepsTheCopyCurrentWhileItsStoreChanges) {
+    save(kSaved);
+    LocalStorageCopies run;
+    EXPECT_EQ(run.start(stores, copies), std::vector<std::string>{});
+    EXPECT_EQ(run.unread(), std::nullopt);
+    const Items newer = {{"vdr.overlay.prefs.v1", "{\"opacity\":70}"}};
+    save(newer);
+    EXPECT_EQ(run.copy_if_changed(), std::vector<std::string>{});
+    const Items newest = {{"vdr.overlay.prefs.v1", "{\"opacity\":80}"}};
+    save(newest);
+    EXPECT_EQ(run.copy_if_changed(), std::vector<std::string>{});
+    // The run ends without its end's copy, and WebKit loses the store.
+    remove_store();
+    start();
+    EXPECT_EQ(stored(), newest);
+}
+
+// Its pages started from nothing, so what they write must not replace the copy
+// of the last run that read its settings; the start says why.
+TEST_F(LocalStorageCopy, ARunThatCouldNotReadItsStoreAtStartLeavesTheCopyAsItIs) {
+    struct Case {
+        const char* how;
+        std::function<void(LocalStorageCopy&, LocalStorageCopies&)> start;
+    };
+    const Case cases[] = {
+        {"the store cannot be read",
+         [](LocalStorageCopy& t, LocalStorageCopies& run) { t.while_locked([&] { run.start(t.stores, t.copies); }); }},
+        {"its copy cannot be put back",
+         [](LocalStorageCopy& t, LocalStorageCopies& run) {
+             t.remove_store();
+             with_file_size_limit(1024, [&] { run.start(t.stores, t.copies); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        begin_with(kSaved);
+        LocalStorageCopies run;
+        c.start(*this, run);
+        ASSERT_TRUE(run.unread());
+        EXPECT_FALSE(run.unread()->empty());
+        save({{"vdr.overlay.prefs.v1", "{\"prefsRev\":2}"}});
+        EXPECT_EQ(run.copy_if_changed(), std::vector<std::string>{});
+        EXPECT_EQ(run.copy_at_end(), std::vector<std::string>{});
+        remove_store();
+        start();
+        EXPECT_EQ(stored(), kSaved);
+    }
 }
 
 }  // namespace
