@@ -68,7 +68,8 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 }  // namespace
 
 void attach_page_bridge(App& app, WindowRecord& record) {
-    const Json settings = {{"interceptLinks", app.builder.intercept_links}};
+    const Json settings = {{"interceptLinks", app.builder.intercept_links},
+                           {"storageUnread", app.storage.unread() ? Json(*app.storage.unread()) : Json(nullptr)}};
     add_script(record.content, std::string(kPageBridgeJs) + "(" + settings.dump() + ");", nullptr);
     add_script(record.content, std::string(kPageRelayJs), kBridgeWorld);
     webkit_user_content_manager_register_script_message_handler_with_reply(record.content, kHandlerName,

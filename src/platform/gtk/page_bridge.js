@@ -7,7 +7,8 @@
 // directions carry text only, the call's number, a colon and the JSON text of the
 // message or of its answer: the JSON goes through untouched, never wrapped and
 // parsed again on the way. The native side appends the call with its settings:
-// `({ interceptLinks })`.
+// `({ interceptLinks, storageUnread })`, the second why the pages' storage could
+// not be read at this start (null when it was).
 (function (config) {
   'use strict';
 
@@ -97,6 +98,7 @@
     app: Object.freeze({
       getVersion: () => send({ kind: 'app', call: 'version' }),
       getName: () => send({ kind: 'app', call: 'name' }),
+      storageUnread: typeof config.storageUnread === 'string' ? config.storageUnread : null,
     }),
     opener: Object.freeze({
       openUrl: (url) => send({ kind: 'openUrl', url: String(url) }),

@@ -167,7 +167,25 @@ describe('first start on fresh storage', () => {
     await t.close();
   });
 
-  test('the footer shows v— until the version is known, then the app version or the configured one', async () => {
+  test('a start whose settings the layer could not read says so in one line, as text; any other says nothing', async () => {
+    const cases = [
+      ['the disk is full', 'Settings could not be read: the disk is full. Changes made now may not be kept.'],
+      ['<img src=x onerror="window.__pwned=1">', 'Settings could not be read: <img src=x onerror="window.__pwned=1">. Changes made now may not be kept.'],
+    ];
+    for (const [reason, text] of cases) {
+      const t = await h.open('index.html', { storageUnread: reason });
+      await publishRuns(t, 1);
+      assert.deepEqual(await lineState(t, 'storageNotice'), { text, hidden: false, className: 'afk-status err', children: 0 });
+      assert.equal(await t.page.evaluate(() => window.__pwned), undefined);
+      await t.close();
+    }
+    const t = await h.open('index.html');
+    await publishRuns(t, 1);
+    assert.deepEqual(await lineState(t, 'storageNotice'), { text: '', hidden: true, className: 'afk-status err', children: 0 });
+    await t.close();
+  });
+
+    test('the footer shows v— until the version is known, then the app version or the configured one', async () => {
     let t = await h.open('index.html', { version: pending() });
     await publishRuns(t, 1);
     assert.equal(await t.page.textContent('#appVer'), 'v—');

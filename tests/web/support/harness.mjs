@@ -217,6 +217,7 @@ export async function startHarness() {
       failListen: options.failListen || {},
       secrets: options.secrets || {},
       secretsProtected: options.secretsProtected,
+      storageUnread: options.storageUnread,
     };
     await page.addInitScript({
       content: `window.__vdrHarnessConfig = ${JSON.stringify(config)};\n${recordingApiSource}`,

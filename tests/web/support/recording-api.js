@@ -99,6 +99,8 @@
         record({ kind: 'app', call: 'getName' });
         return answerFor('app:getName', config.name === undefined ? 'Voidreach Divirura' : config.name);
       },
+      // Why the layer could not read the pages' storage at start; null when it could.
+      storageUnread: config.storageUnread === undefined ? null : config.storageUnread,
     },
     opener: {
       openUrl(url) {

@@ -8,3 +8,10 @@ export function getVersion() {
 export function getName() {
   return callPageApi((api) => api.app.getName());
 }
+
+// Why the pages' storage could not be read at this start, as the layer tells it
+// before any page script runs; null when it was read.
+export function storageUnread() {
+  const reason = globalThis.__VDR__?.app?.storageUnread;
+  return typeof reason === 'string' && reason ? reason : null;
+}

@@ -8,6 +8,7 @@ import { bindFrameControls, showAppVersion } from './pageFrame.js';
 import { savePrefs } from './prefs.js';
 import { bindPrefsControls, fillPrefsForm } from './prefsForm.js';
 import { publishAll } from './publish.js';
+import { showStorageNotice } from './storageNotice.js';
 import { REFINERY_METHODS } from '../shared/refinery.js';
 import { checkForUpdate } from './updateCheck.js';
 
@@ -25,6 +26,7 @@ function fillRefinerySelect() {
 }
 
 function start() {
+  showStorageNotice();
   // Written back at once so that values forced by an older revision are stored.
   const prefs = savePrefs({});
   seedLayoutStore(prefs);
