@@ -4,9 +4,10 @@
 //   vdr-scripted-server SCRIPT
 //
 // SCRIPT is a JSON file {"replies": [REPLY], "routes": {TARGET: REPLY}} with
-// REPLY = {status, body, headers: {name: value}, stallMs}: a request for a routed
-// target (path and query) gets its route's reply each time, any other the next
-// of the replies in order. Prints {"host", "caFile"} as one line, then reads
+// REPLY = {status, body, headers: {name: value}, stallMs, cutAfter} (with
+// cutAfter, that many body bytes go out before the stall, and the connection is
+// closed after it): a request for a routed target (path and query) gets its
+// route's reply each time, any other the next of the replies in order. Prints {"host", "caFile"} as one line, then reads
 // orders from standard input, one a line:
 //   route TARGET REPLY   answers TARGET with REPLY from now on
 //   requests             prints the requests so far as one line (below)
@@ -34,6 +35,7 @@ ScriptedReply reply_from(const json& j) {
     const json headers = j.value("headers", json::object());
     for (const auto& h : headers.items()) r.headers.emplace_back(h.key(), h.value().get<std::string>());
     r.stall = std::chrono::milliseconds(j.value("stallMs", 0));
+    if (j.contains("cutAfter")) r.cut_after = j["cutAfter"].get<std::size_t>();
     return r;
 }
 

@@ -48,8 +48,8 @@ def filled(folder):
 
 
 def wait_until_let_go(path, timeout=30):
-    """Waits until no process holds the file open: the program's web processes
-    outlive it for a moment."""
+    """Waits until no process holds the file open, or any file under the folder:
+    the program's web processes outlive it for a moment."""
     end = time.time() + timeout
     while time.time() < end:
         if not _holders(path):
@@ -70,6 +70,7 @@ def _holders(path):
 
 def _points_to(link, path):
     try:
-        return os.readlink(link) == path
+        target = os.readlink(link)
     except OSError:
         return False
+    return target == path or target.startswith(path.rstrip("/") + "/")

@@ -1,6 +1,7 @@
 """The control panel's settings record as the page keeps it in WebKit's local
-storage (values as UTF-16 blobs), read and changed while the program is not
-running."""
+storage (values as UTF-16 blobs): read, also while the program runs, and changed
+while it does not."""
+import contextlib
 import json
 import os
 import sqlite3
@@ -43,3 +44,17 @@ def change_prefs(home, **changes):
                        (text.encode("utf-16-le") if isinstance(old, bytes) else text, PREFS_KEY))
     finally:
         db.close()
+
+
+def prefs_in(path):
+    """The settings record that the storage file at path (the store or its copy)
+    holds, or None while it holds none or cannot be read."""
+    try:
+        with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
+            row = db.execute("select value from ItemTable where key = ?", (PREFS_KEY,)).fetchone()
+    except sqlite3.Error:
+        return None
+    if row is None:
+        return None
+    value = row[0]
+    return json.loads(value.decode("utf-16-le") if isinstance(value, bytes) else value)

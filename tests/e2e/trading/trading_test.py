@@ -8,20 +8,18 @@ toast window itself: its place, click-through, look and size at each DPI.
 
 usage: trading_test.py PROBE SCRIPTED_SERVER X11_DRIVER CASE ARTIFACTS (the folder for kept screenshots)"""
 import contextlib
-import itertools
 import json
 import os
-import queue
 import secrets
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from pixels import Picture, near  # noqa: E402
+import probe  # noqa: E402
 import secret_service  # noqa: E402
 
 PROBE, SERVER, X11_DRIVER, CASE, ARTIFACTS = sys.argv[1:6]
@@ -54,37 +52,9 @@ SERVICE = {NOTES: listing(WELCOME), DEALS: listing(DEAL), CHAT: listing(ASKED),
            REPLIES: {"status": 200, "headers": {"Content-Type": "application/json"}, "body": '{"status":"ok"}'}}
 
 
-class Service:
-    """The loopback trading service: answers each path from its routes, which the
-    test changes while the program runs, and tells what it was sent."""
-
+class Service(probe.Service):
     def __init__(self, folder):
-        script = os.path.join(folder, "service.json")
-        with open(script, "w") as f:
-            json.dump({"routes": SERVICE}, f)
-        self.proc = subprocess.Popen([SERVER, script], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        info = json.loads(self.proc.stdout.readline())
-        self.config = os.path.join(folder, "net.json")
-        with open(self.config, "w") as f:
-            json.dump({"tradingApiHost": info["host"], "hangarSiteHost": info["host"], "downloadHost": info["host"],
-                       "extraCaFile": info["caFile"]}, f)
-
-    def order(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def route(self, target, reply):
-        self.order(f"route {target} {json.dumps(reply)}")
-
-    def requests(self):
-        self.order("requests")
-        return json.loads(self.proc.stdout.readline())["requests"]
-
-    def stop(self):
-        with contextlib.suppress(Exception):
-            self.proc.stdin.close()
-        self.proc.kill()
-        self.proc.wait(10)
+        super().__init__(SERVER, folder, SERVICE)
 
 
 @contextlib.contextmanager
@@ -97,59 +67,13 @@ def service():
             s.stop()
 
 
-class Program:
-    """trading_probe: orders go to its standard input; what pages report comes
-    back on its standard output, read by a thread of our own."""
-
+class Program(probe.Program):
     def __init__(self, d, *args, env=None):
-        self.proc = d.spawn([PROBE, *args], env=env or d.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
-        self.reports = queue.Queue()
-        self.asked = itertools.count()
-        threading.Thread(target=self._read, daemon=True).start()
-        d.wait_for(lambda: d.windows("Voidreach Divirura"), what="the control panel window")
-        # The page's start has run (it fills the refinery list and binds the form at once).
-        self.await_value("main", "document.getElementById('selRefinery').options.length > 0", True)
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.reports.put(json.loads(line))
-
-    def send(self, text):
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
-
-    def ask(self, label, expression, timeout=20):
-        """The value of a script expression (awaited) in the window's page."""
-        n = next(self.asked)
-        self.send(f"eval {label} Promise.resolve().then(async () => ({expression})).then("
-                  f"v => __VDR__.invoke('probe_report', {{n: {n}, v}}),"
-                  f"e => __VDR__.invoke('probe_report', {{n: {n}, error: String(e)}}))")
-        end = time.time() + timeout
-        while time.time() < end:
-            with contextlib.suppress(queue.Empty):
-                got = self.reports.get(timeout=0.2)
-                if got["report"].get("n") == n:
-                    assert "error" not in got["report"], got
-                    return got["report"].get("v")
-        raise AssertionError(f"no answer from {label} to {expression}")
-
-    def await_value(self, label, expression, want, timeout=30):
-        seen = []
-
-        def matches():
-            seen[:] = [self.ask(label, expression)]
-            return seen[0] == want
-
-        Desktop.wait_for(matches, timeout=timeout, what=f"{expression} in {label} to be {want!r}, not {seen}")
+        super().__init__(d, PROBE, *args, env=env)
 
     def publish_toast(self, *statuses):
         calls = ";".join(f"__VDR__.invoke('vdr_mox_toast_publish', {{status: {json.dumps(s)}}})" for s in statuses)
         self.send("eval main " + calls)
-
-    def exit(self):
-        self.send("exit 0")
-        return self.proc.wait(20)
 
 
 class Driver:
