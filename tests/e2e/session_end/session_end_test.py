@@ -3,7 +3,8 @@
 loss of the X server, by kill -9. What each saved outlives the next start on a
 full disk, whose control panel says in one line that it could not read the
 settings; a start with room again has them all. SIGTERM and the loss of the X
-server also take a partial update download with them.
+server also take a partial update download with them; SIGINT and SIGHUP end a run
+by the same road as SIGTERM.
 
 usage: session_end_test.py PROBE SCRIPTED_SERVER CASE"""
 import contextlib
@@ -57,6 +58,11 @@ def start_download(d, p, s):
                what="the download to begin")
 
 
+def end_by_signal(p, number):
+    p.proc.send_signal(number)
+    assert p.proc.wait(20) == 0, f"{signal.Signals(number).name} did not end the run by its exit road"
+
+
 def partial_downloads(d):
     return glob.glob(os.path.join(d.env["TMPDIR"], "vdr-update-*", "*"))
 
@@ -85,8 +91,7 @@ def case_what_a_run_saved_outlives_every_end_of_the_session():
 
         def by_sigterm(d, p):
             start_download(d, p, s)
-            p.proc.send_signal(signal.SIGTERM)
-            assert p.proc.wait(20) == 0, "SIGTERM did not end the run by its exit road"
+            end_by_signal(p, signal.SIGTERM)
             assert not partial_downloads(d), partial_downloads(d)
 
         def by_losing_the_x_server(d, p):
@@ -110,7 +115,7 @@ def case_what_a_run_saved_outlives_every_end_of_the_session():
             with Desktop(home=home) as d:
                 p = probe.Program(d, PROBE, "--net-config", s.config)
                 p.await_value("main", NOTICE, FULL_DISK_NOTICE)
-                assert p.exit() == 0
+                end_by_signal(p, signal.SIGINT)
             full_disk.wait_until_let_go(home)
 
         with Desktop(home=home) as d:
@@ -118,7 +123,7 @@ def case_what_a_run_saved_outlives_every_end_of_the_session():
             prefs = json.loads(p.ask("main", "localStorage.getItem('vdr.overlay.prefs.v1')"))
             assert (prefs["compact"], prefs["afkStyle"], prefs["refineryMethod"]) == (True, "subtle", "proxa"), prefs
             assert p.ask("main", NOTICE) is None
-            assert p.exit() == 0
+            end_by_signal(p, signal.SIGHUP)
 
 
 if __name__ == "__main__":
