@@ -107,8 +107,7 @@ def case_what_a_run_saved_outlives_every_end_of_the_session():
 
         run(lambda p: choose(p, "selAfkStyle", "subtle"), "afkStyle", "subtle", by_losing_the_x_server)
         run(lambda p: choose(p, "selRefinery", "proxa"), "refineryMethod", "proxa", by_kill_9)
-        # Last: the exit road closes the store, which leaves it one file that a full
-        # disk keeps WebKit from reading.
+        # Last, as at a logout: the next start finds the disk full.
         run(lambda p: click(p, "togCompact"), "compact", True, by_sigterm)
 
         with full_disk.filled(mount):
