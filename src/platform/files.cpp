@@ -30,7 +30,7 @@ static Status write_all(int fd, std::string_view data) {
 
 // Opens without waiting: a planted FIFO would block the open until a peer came.
 // Anything but a regular file is refused.
-static Result<int> open_regular_file(const std::filesystem::path& path, int flags) {
+static Result<int> open_regular_file(const std::filesystem::path& path, int flags, struct stat* opened = nullptr) {
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return fail(os_error_text(errno));
     struct stat info {};
@@ -41,6 +41,7 @@ static Result<int> open_regular_file(const std::filesystem::path& path, int flag
         ::close(fd);
         return fail(os_error_text(error));
     }
+    if (opened) *opened = info;
     return fd;
 }
 
@@ -61,21 +62,36 @@ Status write_private_file(const std::filesystem::path& path, std::string_view da
     return write_regular_file(path, data, false);
 }
 
-Result<std::string> read_regular_file(const std::filesystem::path& path) {
-    auto fd = open_regular_file(path, O_RDONLY);
+static std::string larger_than_text(std::uint64_t max_bytes) {
+    return "larger than " + std::to_string(max_bytes) + " bytes";
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    struct stat info {};
+    auto fd = open_regular_file(path, O_RDONLY, &info);
     if (!fd) return fail(fd.error());
+    if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+        ::close(fd.value());
+        return fail(larger_than_text(max_bytes));
+    }
     std::string content;
     char block[65'536];
     int error = 0;
+    bool too_large = false;
     while (true) {
         const ssize_t n = ::read(fd.value(), block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error = errno;
         if (n <= 0) break;
+        if (static_cast<std::uint64_t>(n) > max_bytes - content.size()) {
+            too_large = true;
+            break;
+        }
         content.append(block, static_cast<size_t>(n));
     }
     ::close(fd.value());
     if (error != 0) return fail(os_error_text(error));
+    if (too_large) return fail(larger_than_text(max_bytes));
     return content;
 }
 

@@ -2,7 +2,9 @@
 // File reads and writes with the safety the program needs everywhere: files in
 // the shared temporary folder never follow a planted link and are private to the
 // user, and a file that holds user data is replaced whole or not at all.
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,10 @@ Status append_private_file(const std::filesystem::path& path, std::string_view d
 Status write_private_file(const std::filesystem::path& path, std::string_view data);
 // The whole file, without waiting: a FIFO or a device at the path is refused at
 // once. A link to a regular file is read: the user's own folders may hold one.
-Result<std::string> read_regular_file(const std::filesystem::path& path);
+// A file larger than max_bytes is refused by its size before anything is read, and
+// one that grows past it while being read is refused there.
+Result<std::string> read_regular_file(const std::filesystem::path& path,
+                                      std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 // Creates the parent folders, writes a temporary file beside the target, flushes
 // it and renames it over the target.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view data);

@@ -62,6 +62,23 @@ Step next_step(const PostStep& done, std::string_view s, bool can_split) {
     return next == Step::HashOnly && !can_split ? Step::Answer : next;
 }
 
+// How a failed exchange ends an attempt: as the service's refusal, {"status": text},
+// after which the ladder may go on; or as the failure text when it is unknown
+// whether the message was taken (no reply, a redirect, a server error whose body
+// names no status). A 4xx refuses the message whatever its body holds.
+Result<MoxReply> failed_attempt(const Result<HttpReply>& outcome) {
+    if (!outcome.ok()) return fail(api_error_text(outcome));
+    const HttpReply& reply = outcome.value();
+    MoxReply refusal{{"status", api_error_text(outcome)}};
+    // A refused post must never read as sent, whatever status its body names.
+    const bool reads_as_sent = reply_is_ok(refusal);
+    if (reads_as_sent) refusal["status"] = "http_" + std::to_string(reply.status);
+    const bool client_refusal = reply.status >= 400 && reply.status < 500;
+    const bool named = !reads_as_sent && refusal_status(reply).has_value();
+    if (client_refusal || named) return refusal;
+    return fail(refusal["status"].get<std::string>());
+}
+
 }  // namespace
 
 std::string form_encode(std::string_view text) {
@@ -130,14 +147,7 @@ Result<MoxReply> api_post(const ServiceAddress& service, const std::string& addr
     request.timeout = service.timeout;
     request.extra_ca_file = service.extra_ca_file;
     const auto outcome = https_exchange(request);
-    if (request_failed(outcome)) {
-        auto status = outcome.ok() ? refusal_status(outcome.value()) : std::nullopt;
-        if (!status) return fail(api_error_text(outcome));
-        MoxReply refusal{{"status", std::move(*status)}};
-        // A refused post must never read as sent, whatever status its body names.
-        if (reply_is_ok(refusal)) return fail("http_" + std::to_string(outcome->status));
-        return refusal;
-    }
+    if (request_failed(outcome)) return failed_attempt(outcome);
     const auto text = response_read_text(outcome.value());
     if (!text) return fail("mox_read:" + text.error());
     if (platform::trim(text.value()).empty()) return MoxReply{{"status", "ok"}};

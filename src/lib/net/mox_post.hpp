@@ -32,16 +32,18 @@ std::string post_body_text(const MoxPostBody& body, BodyEncoding encoding);
 std::string reply_status(const MoxReply& reply);
 bool reply_is_ok(const MoxReply& reply);
 
-// One attempt: the service's reply, its own refusal with a status of 400 or more
-// included as {"status": text}; or the failure text when the service gave no
-// readable answer (the exchange failed, the body could not be read or parsed, or a
-// refusal named no status).
+// One attempt: the service's reply, or its own refusal as {"status": text}: any
+// 4xx (its body's status, else "access_denied" or "http_" and the code), or another
+// status of 400 or more whose body names its status. The failure text when it is
+// unknown whether the message was taken: the exchange failed, a 2xx body could not
+// be read or parsed, a redirect, or a server error that named no status.
 Result<MoxReply> api_post(const ServiceAddress& service, const std::string& address,
                           const MoxCredentials& credentials, const MoxPostBody& body,
                           BodyEncoding encoding);
 
 // The ladder of attempts; answers the last reply. A failure text ends it, folded
-// into {"status": text}: only the service's own answers lead to another attempt.
+// into {"status": text}: only the service's own answers, its refusals included,
+// lead to another attempt.
 MoxReply post_negotiation_message(const ServiceAddress& service, const std::string& address,
                                   const MoxCredentials& credentials, const std::string& hash,
                                   const std::string& message,

@@ -154,6 +154,25 @@ ScriptedReply status_reply(int code, const std::string& status) {
     return json_reply(code, "{\"status\":\"" + status + "\"}");
 }
 
+// Posts "hello" against the case's scripted replies and checks the attempts made,
+// the answer and the log.
+void expect_ladder(const LadderCase& c) {
+    TlsTestServer server;
+    for (const auto& r : c.replies) server.enqueue(r);
+    auto answer = mox_post(address_of(server), kPath, kKey, std::nullopt, c.hash, "hello", c.id);
+    ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.error();
+    EXPECT_EQ(answer->dump(), c.answer) << c.name;
+    std::vector<std::string> attempts;
+    for (const auto& r : server.requests()) attempts.push_back(attempt_of(r));
+    EXPECT_THAT(attempts, ElementsAreArray(c.attempts)) << c.name;
+    const auto lines = take_debug_log_lines();
+    if (c.logged) {
+        EXPECT_THAT(lines, ElementsAre("mox_post ok")) << c.name;
+    } else {
+        EXPECT_THAT(lines, IsEmpty()) << c.name;
+    }
+}
+
 TEST(MoxPost, RunsTheLadderOfAttempts) {
     const auto nnf = status_reply(404, "negotiation_not_found");
     const auto mm = status_reply(400, "missing_message");
@@ -199,22 +218,39 @@ TEST(MoxPost, RunsTheLadderOfAttempts) {
          {json_reply(400, R"({"status":"missing_message","x":)" + nested_arrays(600) + "}")},
          {"J1hi"}, R"({"status":"http_400"})", false},
     };
-    for (const auto& c : cases) {
-        TlsTestServer server;
-        for (const auto& r : c.replies) server.enqueue(r);
-        auto answer = mox_post(address_of(server), kPath, kKey, std::nullopt, c.hash, "hello", c.id);
-        ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.error();
-        EXPECT_EQ(answer->dump(), c.answer) << c.name;
-        std::vector<std::string> attempts;
-        for (const auto& r : server.requests()) attempts.push_back(attempt_of(r));
-        EXPECT_THAT(attempts, ElementsAreArray(c.attempts)) << c.name;
-        const auto lines = take_debug_log_lines();
-        if (c.logged) {
-            EXPECT_THAT(lines, ElementsAre("mox_post ok")) << c.name;
-        } else {
-            EXPECT_THAT(lines, IsEmpty()) << c.name;
-        }
-    }
+    for (const auto& c : cases) expect_ladder(c);
+}
+
+// A 4xx is the service's refusal even when its body names no status: the message
+// was not taken, so the ladder goes on wherever the steps go on after any status.
+TEST(MoxPost, ARefusalStatedOnlyByTheHttpStatusGoesOnAsTheStepsSay) {
+    const auto nnf = status_reply(404, "negotiation_not_found");
+    const auto mm = status_reply(400, "missing_message");
+    const auto bearer = reply_of(403, "invalid bearer", {{"Content-Type", "text/plain"}});
+    const auto html = reply_of(404, "<html><body>Not Found</body></html>", {{"Content-Type", "text/html"}});
+    const auto ok = json_reply(200, R"({"status":"ok","id":9})");
+    auto cut = reply_of(403, "invalid bearer, and more");
+    cut.cut_after = 4;
+    const LadderCase cases[] = {
+        {"bearer refused at 3", "h1", 77, {nnf, bearer, ok}, {"J1hi", "J0hi", "J1h"},
+         R"({"status":"ok","id":9})", true},
+        {"html 404 at 4", "h1", 77, {nnf, mm, html, ok}, {"J1hi", "J0hi", "F0hi", "J1h"},
+         R"({"status":"ok","id":9})", true},
+        {"bearer refused at 5", "h1", 77, {nnf, nnf, bearer, ok}, {"J1hi", "J0hi", "J1h", "J1i"},
+         R"({"status":"ok","id":9})", true},
+        {"refusal naming ok at 3", "h1", 77, {nnf, status_reply(409, "OK"), ok}, {"J1hi", "J0hi", "J1h"},
+         R"({"status":"ok","id":9})", true},
+        {"refusal cut short at 3", "h1", 77, {nnf, cut, ok}, {"J1hi", "J0hi", "J1h"},
+         R"({"status":"ok","id":9})", true},
+        {"refused to the end", "h1", 77, {nnf, bearer, html, reply_of(401, "")},
+         {"J1hi", "J0hi", "J1h", "J1i"}, R"({"status":"http_401"})", false},
+        // Without both identifiers there is no split: the refusal is the answer.
+        {"bearer refused at 3, hash only", "h1", std::nullopt, {nnf, bearer}, {"J1h", "J0h"},
+         R"({"status":"access_denied"})", false},
+        // After attempt 1 only a missing field or an unknown negotiation goes on.
+        {"bearer refused at 1", "h1", 77, {bearer}, {"J1hi"}, R"({"status":"access_denied"})", false},
+    };
+    for (const auto& c : cases) expect_ladder(c);
 }
 
 struct NoVerdictCase {

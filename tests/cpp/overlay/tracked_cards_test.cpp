@@ -75,6 +75,24 @@ TEST_F(TrackedCards, SetStoresWritesAndBroadcastsTheTextUnparsed) {
     EXPECT_EQ(read_file(file()), "[]");
 }
 
+// A list that cannot be written is not taken: the page is told, and neither the
+// shared copy nor any window moves on to a list that would be gone at the next start.
+TEST_F(TrackedCards, ASetThatCannotBeWrittenAnswersTheFailureAndChangesNothing) {
+    ASSERT_TRUE(vdr_crafting_tracked_set(sim::app(), "[1]").ok());
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file());  // the write fails as on a full disk
+    sim::clear_ops();
+
+    auto s = vdr_crafting_tracked_set(sim::app(), "[2]");
+    sim::pump();
+
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().find("(os error "), std::string::npos) << s.error();
+    EXPECT_EQ(crafting_tracked_json(), "[1]");
+    EXPECT_TRUE(sim::ops_of(OpKind::EmitAll).empty());
+    EXPECT_TRUE(sim::ops_of(OpKind::Emit).empty());
+}
+
 TEST_F(TrackedCards, PersistReplacesTheFileWholeAndReportsAFailure) {
     put("old content that is longer than the new one");
     ASSERT_TRUE(persist_crafting_tracked("[]").ok());
@@ -100,6 +118,13 @@ std::string list_of_units(std::size_t units, const std::string& filler, std::siz
 }
 
 constexpr std::size_t kPageLimit = std::size_t{1} << 20;
+// The pages drop a card nested deeper than this, the card itself counted.
+constexpr std::size_t kPageCardDepth = 16;
+
+// A list of one card that nests `depth` levels, the card included.
+std::string nested_card(std::size_t depth) {
+    return "[{\"trackId\":\"deep\",\"x\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}]";
+}
 
 TEST_F(TrackedCards, AFileNoPageCanReadIsKeptAsideAtTheFirstSave) {
     const std::string cases[] = {
@@ -108,6 +133,9 @@ TEST_F(TrackedCards, AFileNoPageCanReadIsKeptAsideAtTheFirstSave) {
         "[\"\xff\"]",             // not UTF-8
         list_of_units(kPageLimit + 1, "x", 1),  // longer than the pages read
         list_of_units(kPageLimit + 1, "\xf0\x9f\x98\x80", 2),  // over it, in pairs
+        nested_card(kPageCardDepth + 1),  // a card nested deeper than the pages read
+        std::string("[{\"trackId\":\"a\"}]\0\0", 19),  // NULs after the list
+        std::string("[\0]", 3),
     };
     const auto bad = file().string() + ".bad";
     for (const auto& content : cases) {
@@ -137,6 +165,8 @@ TEST_F(TrackedCards, LoadsAListUpToThePagesLimitInCodeUnits) {
         list_of_units(kPageLimit, "x", 1),
         list_of_units(kPageLimit, "\xc3\xa9", 1),          // twice as many bytes
         list_of_units(kPageLimit, "\xf0\x9f\x98\x80", 2),  // two code units each
+        list_of_units(kPageLimit, "\xe2\x82\xac", 1),          // the most bytes a unit takes
+        nested_card(kPageCardDepth),
     };
     for (const auto& text : cases) {
         put(" " + text + "\n");
@@ -145,6 +175,23 @@ TEST_F(TrackedCards, LoadsAListUpToThePagesLimitInCodeUnits) {
         ASSERT_TRUE(persist_crafting_tracked("[1]").ok());
         EXPECT_FALSE(std::filesystem::exists(file().string() + ".bad")) << text.size();
     }
+}
+
+// No list the pages read comes near this size; a larger file is refused by its
+// size on the open file, before any of it is read, and kept aside like any other.
+TEST_F(TrackedCards, AFileFarLargerThanAnyListIsKeptAsideUnread) {
+    put("[]");
+    ASSERT_EQ(truncate(file().c_str(), off_t{64} << 20), 0);  // sparse: nothing to fill
+
+    load_crafting_tracked();
+
+    EXPECT_EQ(crafting_tracked_json(), "[]");
+    const auto lines = log_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("cannot be read: larger than 4194304 bytes"), std::string::npos) << lines.back();
+    ASSERT_TRUE(persist_crafting_tracked("[1]").ok());
+    EXPECT_EQ(std::filesystem::file_size(file().string() + ".bad"), std::uintmax_t{64} << 20);
+    EXPECT_EQ(read_file(file()), "[1]");
 }
 
 TEST_F(TrackedCards, AFifoAtThePathIsNotWaitedOnAndIsKeptAside) {

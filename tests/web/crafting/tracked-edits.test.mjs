@@ -3,7 +3,7 @@
 // after a committed field still lands, and one edit sends one list.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { pending, startHarness } from '../support/harness.mjs';
+import { pending, reject, startHarness } from '../support/harness.mjs';
 
 let h;
 before(async () => {
@@ -22,13 +22,14 @@ const rowSel = (card, row) => `${cardSel(card)} .tc-mat:nth-child(${row})`;
 const RAW_IRON = `${rowSel(1, 1)} input.raw`;
 const QTY_FIRST = `${cardSel(1)} input.qty`;
 
-async function openWindow(setAnswer) {
+async function openWindow(setAnswer, stored = STORED) {
   const t = await h.open('crafting.html', {
     viewport: { width: 1280, height: 900 },
     label: 'vdr-ops-crafting',
-    answers: { vdr_crafting_tracked_get: JSON.stringify(STORED), vdr_crafting_tracked_set: setAnswer },
+    answers: { vdr_crafting_tracked_get: JSON.stringify(stored), vdr_crafting_tracked_set: setAnswer },
   });
-  await t.page.waitForFunction(() => document.querySelectorAll('#trackedGrid .tracked-card').length === 2);
+  await t.page.waitForFunction((n) => document.querySelectorAll('#trackedGrid .tracked-card').length === n,
+    stored.length);
   return t;
 }
 
@@ -98,6 +99,70 @@ test('a raw amount is sent once per edit, whether Enter, Tab or a click elsewher
       assert.equal(lists.length, i + 1, `value ${value}, answer ${JSON.stringify(setAnswer)}`);
       assert.equal(lists.at(-1)[0].mats[0].haveRaw, Number(value));
     }
+    await t.close();
+  }
+});
+
+// What the panel shows of each card: its name, quantity, overlay button and, per
+// material, the tick and the raw amount.
+const panel = (t) => t.page.evaluate(() =>
+  [...document.querySelectorAll('#trackedGrid .tracked-card')].map((c) => ({
+    name: c.querySelector('.tc-name').textContent,
+    qty: c.querySelector('input.qty').value,
+    overlay: c.querySelector('.overlay').textContent,
+    mats: [...c.querySelectorAll('.tc-mat')].map((m) => [m.querySelector('input[type=checkbox]').checked,
+      m.querySelector('input.raw').value]),
+  })));
+
+const REMOVE_FIRST = `${cardSel(1)} button.danger`;
+const OVERLAY_FIRST = `${cardSel(1)} .overlay`;
+// Each edit of the first card, made as the user makes it.
+const EDITS = [
+  ['a tick', (t) => t.page.click(`${rowSel(1, 1)} input[type=checkbox]`)],
+  ['Remove', (t) => t.page.click(REMOVE_FIRST)],
+  ['a raw amount', async (t) => {
+    await t.page.fill(RAW_IRON, '5');
+    await t.page.press(RAW_IRON, 'Enter');
+  }],
+  ['a quantity', async (t) => {
+    await t.page.fill(QTY_FIRST, '3');
+    await t.page.press(QTY_FIRST, 'Enter');
+  }],
+  ['the overlay switch', (t) => t.page.click(OVERLAY_FIRST)],
+];
+
+test('an edit the native side could not save is undone and told in one line', async () => {
+  const FULL = 'No space left on device (os error 28)';
+  for (const [what, edit] of EDITS) {
+    const t = await openWindow(reject(FULL));
+    const before = await panel(t);
+    await edit(t);
+    await t.waitForInvoke('vdr_crafting_tracked_set');
+    await t.page.waitForFunction(() => !document.getElementById('trackedSaveError').hidden);
+    assert.equal(await t.page.textContent('#trackedSaveError'),
+      `Could not save the change: ${FULL}. The list is shown as last saved.`, what);
+    assert.deepEqual(await panel(t), before, what);
+    // A later edit that is saved starts from the list as saved and clears the line.
+    await t.answer('vdr_crafting_tracked_set', null);
+    await t.page.click(`${rowSel(2, 1)} input[type=checkbox]`);
+    await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+    await t.page.waitForFunction(() => document.getElementById('trackedSaveError').hidden);
+    const [, saved] = await sentLists(t);
+    assert.deepEqual(saved, STORED.map((c, i) => (i === 1 ? { ...c, mats: [{ ...c.mats[0], done: true }] } : c)), what);
+    await t.close();
+  }
+});
+
+test('an edit on one of two cards without a trackId changes that card only', async () => {
+  const keyless = STORED.map(({ trackId, ...card }) => ({ ...card, name: 'Same', mats: [mat('Iron', 1), mat('Tin', 3)] }));
+  for (const [what, edit] of EDITS) {
+    const t = await openWindow(null, keyless);
+    await edit(t);
+    await t.waitForInvoke('vdr_crafting_tracked_set');
+    const [sent] = await sentLists(t);
+    assert.deepEqual(sent.at(-1), keyless[1], `${what}: the other card is unchanged`);
+    assert.equal(sent.length, what === 'Remove' ? 1 : 2, what);
+    if (what !== 'Remove') assert.notDeepEqual(sent[0], keyless[0], `${what}: the card edited changed`);
     await t.close();
   }
 });

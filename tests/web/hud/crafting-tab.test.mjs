@@ -1,7 +1,7 @@
 // The HUD's crafting tab: the native list drawn, and the whole list each edit sends.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { startHarness } from '../support/harness.mjs';
+import { reject, startHarness } from '../support/harness.mjs';
 import { openHud, run } from './hud.mjs';
 
 let h;
@@ -27,8 +27,8 @@ const LIST = [
 ];
 const card = (n) => `#craftTrackedList .craft-card:nth-child(${n})`;
 
-async function openTab() {
-  const t = await openHud(h, { answers: { vdr_crafting_tracked_get: JSON.stringify(LIST) } });
+async function openTab(answers = {}, list = LIST) {
+  const t = await openHud(h, { answers: { vdr_crafting_tracked_get: JSON.stringify(list), ...answers } });
   await t.page.click('#tabs .tab[data-tab="crafting"]');
   await t.page.waitForFunction(() => document.querySelectorAll('#craftTrackedList .craft-card').length === 2);
   return t;
@@ -83,5 +83,42 @@ test('a tick, the overlay switch, Remove and Clear all each send the whole list 
   assert.equal((await sent(t)).length, steps.length, 'one list per edit');
   assert.equal(await t.page.isHidden('#craftTrackedEmpty'), false);
   assert.equal(await t.page.isDisabled('#btnClearCraftTracked'), true);
+  await t.close();
+});
+
+test('an edit the native side could not save is undone and told in one line, until a save succeeds', async () => {
+  const FULL = 'No space left on device (os error 28)';
+  const t = await openTab({ vdr_crafting_tracked_set: reject(FULL) });
+  const before = await look(t);
+  const saveError = () => t.page.evaluate(() => {
+    const line = document.getElementById('craftSaveError');
+    return line.hidden ? null : line.textContent;
+  });
+  const edits = [
+    ['a tick', `${card(1)} .craft-mat:nth-child(4)`],
+    ['Remove', `${card(2)} .craft-actions button:nth-child(2)`],
+  ];
+  for (const [i, [what, selector]] of edits.entries()) {
+    await t.page.click(selector);
+    await t.waitForInvoke('vdr_crafting_tracked_set', i + 1);
+    await run(t, 100);
+    assert.equal(await saveError(t), `Could not save the change: ${FULL}. The list is shown as last saved.`, what);
+    assert.deepEqual(await look(t), before, what);
+  }
+  await t.answer('vdr_crafting_tracked_set', null);
+  await t.page.click(`${card(2)} .craft-actions button:nth-child(2)`);
+  await t.waitForInvoke('vdr_crafting_tracked_set', 3);
+  await run(t, 100);
+  assert.equal(await saveError(t), null);
+  assert.deepEqual((await sent(t)).at(-1), [{ ...LIST[0], overlayVisible: true }]);
+  await t.close();
+});
+
+test('Remove on one of two cards without a trackId removes that card only', async () => {
+  const keyless = LIST.map(({ trackId, ...c }) => c);
+  const t = await openTab({}, keyless);
+  await t.page.click(`${card(2)} .craft-actions button:nth-child(2)`);
+  await t.waitForInvoke('vdr_crafting_tracked_set');
+  assert.deepEqual((await sent(t)).at(-1), [{ ...keyless[0], overlayVisible: true }]);
   await t.close();
 });

@@ -280,6 +280,44 @@ describe('ticks and yield', () => {
   });
 });
 
+describe('edits that cannot be saved, cards without a trackId', () => {
+  const FULL = 'No space left on device (os error 28)';
+  const saveError = (t) => t.page.evaluate(() => {
+    const line = document.getElementById('trackedSaveError');
+    return line.hidden ? null : line.textContent;
+  });
+
+  test('a tick the native side could not save is undone and told in one line, until a save succeeds', async () => {
+    const t = await booted(await openTracker([card()], { answers: { vdr_crafting_tracked_set: reject(FULL) } }));
+    await t.page.click('.mat:not(.done)');
+    await t.waitForInvoke('vdr_crafting_tracked_set');
+    await t.page.waitForFunction(() => !document.getElementById('trackedSaveError').hidden);
+    assert.equal(await saveError(t), `Could not save the change: ${FULL}. The list is shown as last saved.`);
+    assert.deepEqual((await view(t)).entries[0].mats.map((m) => m.done), [false, true]);
+    // The next tick starts from the list as saved.
+    await t.answer('vdr_crafting_tracked_set', null);
+    await t.page.click('.mat:nth-child(2)');
+    const sets = await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+    assert.deepEqual(JSON.parse(sets[1].args.json)[0].mats.map((m) => m.done), [false, false]);
+    await t.page.waitForFunction(() => document.getElementById('trackedSaveError').hidden);
+    assert.deepEqual((await view(t)).entries[0].mats.map((m) => m.done), [false, false]);
+    await t.close();
+  });
+
+  test('a tick on one of two cards without a trackId changes that card only', async () => {
+    const { trackId, ...keyless } = card();
+    const list = [{ ...keyless, name: 'First' }, { ...keyless, name: 'Hidden', overlayVisible: false },
+      { ...keyless, name: 'Second' }];
+    const t = await booted(await openTracker(list));
+    await t.page.click('.entry:nth-child(2) .mat:nth-child(1)');
+    const sets = await t.waitForInvoke('vdr_crafting_tracked_set');
+    const sent = JSON.parse(sets[0].args.json);
+    assert.deepEqual(sent.map((c) => [c.name, c.mats.map((m) => m.done)]),
+      [['First', [false, true]], ['Hidden', [false, true]], ['Second', [true, true]]]);
+    await t.close();
+  });
+});
+
 describe('events and commands', () => {
   test('the list broadcast, delivered twice, draws the same list; a payload that is no text empties it', async () => {
     const t = await booted(await openTracker([]));

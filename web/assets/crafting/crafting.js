@@ -15,8 +15,9 @@ import {
   renderTracked,
   saveTracked,
   totalPages,
+  trackedSaveFailureText,
 } from './craftingTrackedUi.js';
-import { button, el } from './dom.js';
+import { button, el, showLine } from './dom.js';
 import { drawAfterPress } from './drawAfterPress.js';
 import { availabilityText, buildMaterialMap, materialCardFor } from './materialCards.js';
 import { isRecord, listOf, textOf } from './values.js';
@@ -43,6 +44,9 @@ const state = {
   page: 1,
   qtyAtDraw: 1,
   tracked: [],
+  // The list as the native side last kept it: what an edit that cannot be saved
+  // goes back to.
+  saved: [],
   trackedLoaded: false,
 };
 
@@ -194,9 +198,17 @@ function movePage(step) {
   renderBlueprints();
 }
 
+function adoptSaved(list) {
+  state.tracked = list;
+  state.saved = list;
+}
+
 async function setTracked(list) {
   state.tracked = list;
-  await saveTracked(list);
+  const failure = await saveTracked(list);
+  if (failure === null) state.saved = list;
+  else state.tracked = state.saved;
+  showLine($('trackedSaveError'), failure === null ? '' : trackedSaveFailureText(failure));
   drawTrackedPanel();
 }
 
@@ -263,7 +275,7 @@ function subscribe(name, handler) {
 async function boot() {
   await loadCatalog();
   await loadMaterials();
-  state.tracked = await loadTrackedFromNative();
+  adoptSaved(await loadTrackedFromNative());
   state.trackedLoaded = true;
   renderBlueprints();
   bindControls();
@@ -271,7 +283,7 @@ async function boot() {
   if (window.__vdrCraftingLast) applyCrafting(window.__vdrCraftingLast);
   subscribe('vdr-crafting', (event) => applyCrafting(event && event.payload ? event.payload : {}));
   subscribe('vdr-crafting-tracked-data', (event) => {
-    state.tracked = loadTracked(typeof event?.payload === 'string' ? event.payload : '[]');
+    adoptSaved(loadTracked(typeof event?.payload === 'string' ? event.payload : '[]'));
     drawTrackedPanel();
   });
   subscribe('vdr-refinery', (event) => {

@@ -6,7 +6,15 @@ import { CRAFTING_OPEN } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
-import { loadTracked, loadTrackedFromNative, loadTrackedLocal, renderTracked, saveTracked } from './craftingTrackedUi.js';
+import {
+  loadTracked,
+  loadTrackedFromNative,
+  loadTrackedLocal,
+  renderTracked,
+  saveTracked,
+  trackedSaveFailureText,
+} from './craftingTrackedUi.js';
+import { showLine } from './dom.js';
 import { isRecord, textOf } from './values.js';
 
 const OTHER_TEXT_COLORS = ['black', 'green'];
@@ -19,8 +27,12 @@ const $ = (id) => document.getElementById(id);
 const shell = $('shell');
 const grid = $('trackedGrid');
 const empty = $('trackedEmpty');
+const saveError = $('trackedSaveError');
 
 let tracked = [];
+// The list as the native side last kept it: what an edit that cannot be saved goes
+// back to.
+let saved = [];
 // Set once a status or a broadcast has brought the native copy of the list: it is
 // newer than page storage, so a failed list call at start keeps it.
 let trackedFromNative = false;
@@ -49,7 +61,10 @@ function adoptYield(value) {
 // broadcast that follows draws the same list again.
 async function changeTracked(next) {
   tracked = next;
-  await saveTracked(next);
+  const failure = await saveTracked(next);
+  if (failure === null) saved = next;
+  else tracked = saved;
+  showLine(saveError, failure === null ? '' : trackedSaveFailureText(failure));
   renderTracker();
 }
 
@@ -59,6 +74,7 @@ function renderTracker() {
 
 function adoptNativeList(text) {
   tracked = loadTracked(text);
+  saved = tracked;
   trackedFromNative = true;
 }
 
@@ -107,6 +123,7 @@ async function boot() {
   if (window.__vdrCraftingTrackedLast) applyCraftingTracked(window.__vdrCraftingTrackedLast);
   else applyTrackerText({ textColor: 'white', textSize: DEFAULT_TEXT_SIZE });
   tracked = await loadTrackedFromNative(() => (trackedFromNative ? tracked : loadTrackedLocal()));
+  saved = tracked;
   renderTracker();
 }
 

@@ -13,6 +13,7 @@ export {
 export {
   CRAFT_TRACKED_KEY,
   buildTrackedCard,
+  isEditedCard,
   isOnOverlay,
   loadTracked,
   matNeedInfo,
@@ -23,5 +24,11 @@ export {
   serializeTracked,
 } from './trackedCards.js';
 export { renderTrackerOverlay } from './trackerOverlay.js';
-export { loadTrackedFromNative, loadTrackedLocal, saveTracked, storeTrackedLocal } from './trackedStore.js';
+export {
+  loadTrackedFromNative,
+  loadTrackedLocal,
+  saveTracked,
+  storeTrackedLocal,
+  trackedSaveFailureText,
+} from './trackedStore.js';
 export { renderTracked } from './trackedView.js';

@@ -14,3 +14,10 @@ export function button(className, text, title, onClick) {
   if (onClick) b.addEventListener('click', onClick);
   return b;
 }
+
+// A one-line notice: shown with its text, hidden when there is none.
+export function showLine(node, text) {
+  if (!node) return;
+  node.textContent = text;
+  node.hidden = text === '';
+}

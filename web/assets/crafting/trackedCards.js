@@ -114,9 +114,22 @@ export function rescaleTrackedCard(card, recipe, quantity) {
   };
 }
 
+const isTrackId = (value) => typeof value === 'string' && value !== '';
+
+// Whether the entry at `index` is the card an edit was made on: the card with the
+// edit's trackId, or, for a card without one (only a hand-edited file holds such
+// cards), the card at the edit's `place` in the list, so that an edit on one of
+// them changes no other.
+export function isEditedCard(entry, index, trackId, place) {
+  if (!isRecord(entry)) return false;
+  if (isTrackId(trackId)) return entry.trackId === trackId;
+  return index === place && !isTrackId(entry.trackId);
+}
+
 // The patch's fields are merged into every material of the card equal in name and
-// amount to the given one; a field set to undefined is removed.
-export function patchTrackedMat(list, trackId, material, patch) {
+// amount to the given one; a field set to undefined is removed. The card is the one
+// with the trackId, or the card without one at `place`.
+export function patchTrackedMat(list, trackId, material, patch, place) {
   const target = isRecord(material) ? material : {};
   const changes = Object.entries(isRecord(patch) ? patch : {});
   const patched = (mat) => {
@@ -127,8 +140,8 @@ export function patchTrackedMat(list, trackId, material, patch) {
     }
     return out;
   };
-  return listOf(list).map((card) => {
-    if (!isRecord(card) || card.trackId !== trackId) return card;
+  return listOf(list).map((card, index) => {
+    if (!isEditedCard(card, index, trackId, place)) return card;
     const mats = listOf(card.mats).map((m) =>
       isRecord(m) && m.name === target.name && m.amount === target.amount ? patched(m) : m,
     );
@@ -146,8 +159,9 @@ export function parseHaveRaw(value) {
   return n === 0 ? 0 : n; // "-0" is kept as 0
 }
 
-export function cardById(list, trackId) {
-  return listOf(list).find((card) => isRecord(card) && card.trackId === trackId);
+// The card as the list holds it now, found as isEditedCard finds it.
+export function cardNow(list, trackId, place) {
+  return listOf(list).find((card, index) => isEditedCard(card, index, trackId, place));
 }
 
 // A material as the card holds it now, found from the drawing of it at `index` among

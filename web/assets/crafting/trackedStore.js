@@ -20,14 +20,27 @@ export function storeTrackedLocal(list) {
   }
 }
 
-// Completes once both copies were written or failed.
+function failureText(err) {
+  if (typeof err === 'string') return err;
+  return err instanceof Error ? err.message : String(err);
+}
+
+// Page storage first, then the native copy. Resolves to null once the native side
+// has kept the list, else to why it could not: it takes no list it could not
+// write, so every other window keeps the list as saved, and so must the caller.
 export async function saveTracked(list) {
   storeTrackedLocal(list);
   try {
     await invoke(CRAFTING_TRACKED_SET, { json: serializeTracked(list) });
-  } catch {
-    // The other windows keep the previous list until the next successful save.
+  } catch (err) {
+    return failureText(err);
   }
+  return null;
+}
+
+// The one line a page shows after an edit that could not be saved, given why.
+export function trackedSaveFailureText(failure) {
+  return `Could not save the change: ${failureText(failure)}. The list is shown as last saved.`;
 }
 
 // The native copy wins whenever the native side answers, also with "[]". Without an

@@ -7,7 +7,8 @@ import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import { formatCraftTime } from './catalogSearch.js';
 import { button, el } from './dom.js';
 import {
-  cardById,
+  cardNow,
+  isEditedCard,
   isOnOverlay,
   materialNow,
   matNeedInfo,
@@ -25,15 +26,16 @@ function yieldOf(value) {
   return Number.isNaN(n) || n === 0 ? DEFAULT_YIELD_PCT : n;
 }
 
-function replaceCard(list, trackId, edit) {
-  return list.map((c) => (isRecord(c) && c.trackId === trackId ? edit(c) : c));
+// `place` is the card's place in the whole list as drawn.
+function replaceCard(list, card, place, edit) {
+  return list.map((c, i) => (isEditedCard(c, i, card.trackId, place) ? edit(c) : c));
 }
 
-function materialRow(card, mat, index, ctx) {
+function materialRow(card, place, mat, index, ctx) {
   const info = matNeedInfo(mat, ctx.yieldPct);
   const row = el('div', mat.done === true ? 'tc-mat done' : 'tc-mat');
-  const now = () => materialNow(cardById(ctx.current(), card.trackId), index, mat);
-  const change = (patch) => ctx.onChange(patchTrackedMat(ctx.current(), card.trackId, now(), patch));
+  const now = () => materialNow(cardNow(ctx.current(), card.trackId, place), index, mat);
+  const change = (patch) => ctx.onChange(patchTrackedMat(ctx.current(), card.trackId, now(), patch, place));
 
   const tick = el('input');
   tick.type = 'checkbox';
@@ -73,7 +75,7 @@ function materialRow(card, mat, index, ctx) {
   return row;
 }
 
-function cardHeader(card, ctx) {
+function cardHeader(card, place, ctx) {
   const qty = el('input', 'qty');
   qty.type = 'number';
   qty.min = '1';
@@ -81,17 +83,17 @@ function cardHeader(card, ctx) {
   qty.value = String(card.qty ?? '');
   qty.addEventListener('change', () => {
     const recipe = listOf(ctx.recipes).find((r) => isRecord(r) && r.id === card.recipeId);
-    ctx.onChange(replaceCard(ctx.current(), card.trackId, (c) => rescaleTrackedCard(c, recipe, qty.value)));
+    ctx.onChange(replaceCard(ctx.current(), card, place, (c) => rescaleTrackedCard(c, recipe, qty.value)));
   });
   const shown = isOnOverlay(card);
   const overlay = button(
     shown ? 'overlay on' : 'overlay',
     shown ? 'Hide from overlay' : 'Show on overlay',
     shown ? 'Hide this recipe on the Tracked pin overlay' : 'Show this recipe on the Tracked pin overlay',
-    () => ctx.onChange(replaceCard(ctx.current(), card.trackId, (c) => ({ ...c, overlayVisible: !shown }))),
+    () => ctx.onChange(replaceCard(ctx.current(), card, place, (c) => ({ ...c, overlayVisible: !shown }))),
   );
   const remove = button('danger', 'Remove', '', () =>
-    ctx.onChange(ctx.current().filter((c) => !isRecord(c) || c.trackId !== card.trackId)));
+    ctx.onChange(ctx.current().filter((c, i) => !isEditedCard(c, i, card.trackId, place))));
   const qtyLabel = el('label', 'qty-label', 'Qty');
   qtyLabel.append(qty);
   const head = el('div', 'tc-head');
@@ -111,12 +113,12 @@ function cardFooter(card, mats) {
   return foot;
 }
 
-function trackedCard(card, ctx) {
+function trackedCard(card, place, ctx) {
   const mats = listOf(card.mats).filter(isRecord);
   const node = el('div', 'tracked-card');
   const rows = el('div', 'tc-mats');
-  mats.forEach((mat, index) => rows.append(materialRow(card, mat, index, ctx)));
-  node.append(cardHeader(card, ctx), el('div', 'tc-caption', 'Ingredients (raw inventory)'), rows,
+  mats.forEach((mat, index) => rows.append(materialRow(card, place, mat, index, ctx)));
+  node.append(cardHeader(card, place, ctx), el('div', 'tc-caption', 'Ingredients (raw inventory)'), rows,
     cardFooter(card, mats));
   const drops = listOf(card.missionNames).filter((n) => typeof n === 'string');
   if (drops.length > 0) node.append(el('div', 'drops', `Drops: ${drops.slice(0, MAX_DROPS).join(' · ')}`));
@@ -145,5 +147,7 @@ export function renderTracked(grid, empty, list, options = {}) {
     onChange: typeof options.onChange === 'function' ? options.onChange : () => {},
     onObtain: typeof options.onObtain === 'function' ? options.onObtain : () => {},
   };
-  for (const card of cards) grid.append(trackedCard(card, ctx));
+  all.forEach((card, place) => {
+    if (isRecord(card)) grid.append(trackedCard(card, place, ctx));
+  });
 }

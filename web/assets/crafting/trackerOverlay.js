@@ -2,7 +2,7 @@
 // their materials. Every card field comes from the shared list and is set as text.
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import { formatCraftTime } from './catalogSearch.js';
-import { cardById, isOnOverlay, materialNow, matNeedInfo, patchTrackedMat } from './trackedCards.js';
+import { cardNow, isOnOverlay, materialNow, matNeedInfo, patchTrackedMat } from './trackedCards.js';
 import { isRecord, listOf, textOf } from './values.js';
 
 export const TRACKER_EMPTY_TEXT = 'No recipes on overlay. Add from Crafting, then Show on overlay.';
@@ -24,7 +24,7 @@ function cardTitle(card) {
 
 // A click toggles the material as the page's list holds it then, which a tick whose
 // save is still unanswered has already changed.
-function materialButton(card, mat, index, ctx) {
+function materialButton(card, place, mat, index, ctx) {
   const info = matNeedInfo(mat, ctx.yieldPct);
   const done = mat.done === true;
   const button = el('button', done ? 'mat done' : 'mat');
@@ -35,20 +35,21 @@ function materialButton(card, mat, index, ctx) {
   button.append(el('span', 'mark', done ? '✓' : ''), lines);
   button.addEventListener('click', () => {
     const list = ctx.current();
-    const now = materialNow(cardById(list, card.trackId), index, mat);
-    ctx.onChange(patchTrackedMat(list, card.trackId, now, { done: now.done !== true }));
+    const now = materialNow(cardNow(list, card.trackId, place), index, mat);
+    ctx.onChange(patchTrackedMat(list, card.trackId, now, { done: now.done !== true }, place));
   });
   return button;
 }
 
-function trackerEntry(card, ctx) {
+// `place` is the card's place in the whole list.
+function trackerEntry(card, place, ctx) {
   const entry = el('div', 'entry');
   const title = el('div', 'entry-title');
   title.append(el('span', 'name', cardTitle(card)), el('span', 'time', formatCraftTime(card.craftTimeSec)));
   entry.append(title, el('div', 'tip', TIP_TEXT));
   const mats = listOf(card.mats).filter(isRecord);
   const items = el('div', 'mats');
-  mats.forEach((mat, index) => items.append(materialButton(card, mat, index, ctx)));
+  mats.forEach((mat, index) => items.append(materialButton(card, place, mat, index, ctx)));
   entry.append(items);
   if (mats.length > 0 && mats.every((m) => m.done === true)) entry.append(el('div', 'ready', 'Ready to craft'));
   return entry;
@@ -71,5 +72,7 @@ export function renderTrackerOverlay(grid, empty, list, options = {}) {
     onChange: typeof options.onChange === 'function' ? options.onChange : () => {},
     current: () => listOf(typeof options.currentList === 'function' ? options.currentList() : list),
   };
-  for (const card of shown) grid.append(trackerEntry(card, ctx));
+  cards.forEach((card, place) => {
+    if (isOnOverlay(card)) grid.append(trackerEntry(card, place, ctx));
+  });
 }

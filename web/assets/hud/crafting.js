@@ -2,17 +2,38 @@
 // ticks, and the way into the recipe window. The list is the native copy; every
 // edit sends the whole list back and the broadcast redraws every view.
 import { CRAFTING_OPEN, CRAFTING_TRACKED_GET, CRAFTING_TRACKED_SET } from '../api/commands.js';
-import { formatCraftTime as fmtCraftTime, loadTracked, rawNeedFromRefined, serializeTracked } from '../crafting/craftingTrackedUi.js';
-import { button, el } from '../crafting/dom.js';
+import {
+  formatCraftTime as fmtCraftTime,
+  isEditedCard,
+  loadTracked,
+  rawNeedFromRefined,
+  serializeTracked,
+  trackedSaveFailureText,
+} from '../crafting/craftingTrackedUi.js';
+import { button, el, showLine } from '../crafting/dom.js';
 import { isRecord, listOf, textOf } from '../crafting/values.js';
 import { $ } from './display.js';
 import { hasCommands, ignore, invokeHud, listenHud } from './native.js';
 
 let craftTrackedCards = [];
+// The list as the native side last kept it: what an edit that cannot be saved goes
+// back to.
+let craftSavedCards = [];
 let craftYieldPct = 75;
 
 function persistCraftTracked() {
-  invokeHud(CRAFTING_TRACKED_SET, { json: serializeTracked(craftTrackedCards) }).catch(ignore);
+  const list = craftTrackedCards;
+  invokeHud(CRAFTING_TRACKED_SET, { json: serializeTracked(list) }).then(
+    () => {
+      craftSavedCards = list;
+      showLine($('craftSaveError'), '');
+    },
+    (failure) => {
+      craftTrackedCards = craftSavedCards;
+      showLine($('craftSaveError'), trackedSaveFailureText(failure));
+      renderCraftTracked();
+    },
+  );
 }
 
 function setCards(list) {
@@ -42,7 +63,8 @@ function materialRow(card, mat) {
   return row;
 }
 
-function trackedCard(card) {
+// `place` is the card's place in the whole list.
+function trackedCard(card, place) {
   const node = el('div', 'craft-card');
   const qty = Number(card.qty) || 1;
   let meta = `Qty ${qty} · ${fmtCraftTime(card.craftTimeSec)}`;
@@ -55,7 +77,7 @@ function trackedCard(card) {
     () => setCards(craftTrackedCards.map((c) => (c === card ? { ...c, overlayVisible: !shown } : c))),
   );
   const remove = button('small ghost', 'Remove', 'Remove this recipe from tracked', () =>
-    setCards(craftTrackedCards.filter((c) => !isRecord(c) || c.trackId !== card.trackId)));
+    setCards(craftTrackedCards.filter((c, i) => !isEditedCard(c, i, card.trackId, place))));
   const actions = el('div', 'craft-actions');
   actions.append(overlay, remove);
   node.append(el('div', 'craft-title', textOf(card.name) || 'Recipe'), el('div', 'craft-meta', meta), actions);
@@ -72,11 +94,14 @@ export function renderCraftTracked() {
   list.textContent = '';
   const cards = craftTrackedCards.filter(isRecord);
   if (empty) empty.hidden = cards.length > 0;
-  for (const card of cards) list.append(trackedCard(card));
+  craftTrackedCards.forEach((card, place) => {
+    if (isRecord(card)) list.append(trackedCard(card, place));
+  });
 }
 
 function takeList(text) {
   craftTrackedCards = loadTracked(typeof text === 'string' && text !== '' ? text : '[]');
+  craftSavedCards = craftTrackedCards;
   renderCraftTracked();
 }
 

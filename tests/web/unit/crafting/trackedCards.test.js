@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   CRAFT_TRACKED_KEY,
   buildTrackedCard,
+  isEditedCard,
   isOnOverlay,
   loadTracked,
   matNeedInfo,
@@ -222,6 +223,21 @@ describe('patchTrackedMat', () => {
   it('reads mats that are not a list as empty and a list that is not one as no cards', () => {
     expect(patchTrackedMat(list, 'broken', twin, { done: true })[3].mats).toEqual([]);
     expect(patchTrackedMat('[]', 't', twin, { done: true })).toEqual([]);
+  });
+
+  // Only a hand-edited file holds cards without a trackId: each is its own card.
+  it.each([
+    ['no trackId', undefined],
+    ['an empty trackId', ''],
+    ['a trackId that is not a text', 7],
+  ])('finds a card with %s by its place in the list only', (_, trackId) => {
+    const keyless = (extra) => ({ ...(trackId === undefined ? {} : { trackId }), ...extra, mats: [{ ...twin }] });
+    const hand = [keyless({ name: 'A' }), { trackId: 'k', mats: [{ ...twin }] }, keyless({ name: 'B' })];
+    const out = patchTrackedMat(hand, trackId, twin, { done: true }, 2);
+    expect(out.map((c) => c.mats[0].done)).toEqual([false, false, true]);
+    expect(patchTrackedMat(hand, trackId, twin, { done: true }, 1)).toEqual(hand);
+    expect(patchTrackedMat(hand, trackId, twin, { done: true })).toEqual(hand);
+    expect(hand.map((c, i) => isEditedCard(c, i, trackId, 0))).toEqual([true, false, false]);
   });
 });
 

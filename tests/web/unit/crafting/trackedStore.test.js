@@ -7,6 +7,7 @@ import {
   loadTrackedLocal,
   saveTracked,
   storeTrackedLocal,
+  trackedSaveFailureText,
 } from '../../../../web/assets/crafting/craftingTrackedUi.js';
 import { installMemoryStorage } from '../memoryStorage.js';
 
@@ -71,5 +72,23 @@ describe('saving', () => {
     storage.refuseWrites = false;
     await saveTracked([]);
     expect(storage.getItem(CRAFT_TRACKED_KEY)).toBe('[]');
+  });
+
+  test.each([
+    ['kept', { vdr_crafting_tracked_set: null }, null],
+    ['refused by the native side', { vdr_crafting_tracked_set: new Error('No space left on device (os error 28)') },
+      'No space left on device (os error 28)'],
+  ])('answers whether the native side %s the list', async (_, answers, failure) => {
+    nativeSide(answers);
+    expect(await saveTracked([{ trackId: 'a' }])).toBe(failure);
+  });
+
+  test('without a native side the failure is answered too', async () => {
+    expect(await saveTracked([{ trackId: 'a' }])).toBe('page API unavailable');
+  });
+
+  test('the failure line names why', () => {
+    expect(trackedSaveFailureText('No space left on device (os error 28)')).toBe(
+      'Could not save the change: No space left on device (os error 28). The list is shown as last saved.');
   });
 });
