@@ -1,6 +1,8 @@
 // The trading-service (MOX) block of the control panel: its form, its status line and
 // the seam between the client (assets/trading/) and the rest of the page.
 import { emitTo } from '../api/event.js';
+import { OPS_HUD } from '../api/events.js';
+import { OPS_HUD_WINDOW } from '../api/windows.js';
 import { byId, showLine, hideLine } from '../shared/dom.js';
 import {
   clearMoxKey,
@@ -124,7 +126,7 @@ export async function startMoxClient() {
 async function replyFromHud(payload) {
   const text = payload.message !== undefined ? payload.message : payload.text;
   const result = await sendMoxReply(payload.hash, text, payload.id);
-  emitTo('vdr-ops-hud', 'vdr-ops-hud', { moxReply: result }).catch(() => {});
+  emitTo(OPS_HUD_WINDOW, OPS_HUD, { moxReply: result }).catch(() => {});
   if (result.ok) showStatus('Reply sent.', 'ok');
   else showStatus(moxReplyFailText(result.reason), 'err');
 }
