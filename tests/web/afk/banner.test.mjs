@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 
 let h;
 before(async () => {
@@ -105,5 +106,11 @@ test('the band sits across the window and the subtle marker top left; clicks pas
   assert.equal(subtle.animation, 'none');
   assert.equal(subtle.color, 'rgb(255, 59, 48)');
   assert.equal(subtle.sub, 'none');
+  await t.close();
+});
+
+test('its status counts only from the native side', async () => {
+  const t = await openBanner();
+  await checkSenders(t, [{ event: 'vdr-afk-banner', payload: { visible: true, message: 'a text of the sender' }, from: [null] }]);
   await t.close();
 });

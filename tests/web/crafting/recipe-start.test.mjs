@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 
 const materials = JSON.parse(readFileSync(new URL('../../../web/crafting/materials.json', import.meta.url), 'utf8')).materials;
 const known = materials[0];
@@ -136,8 +137,19 @@ test('a refinery yield above 0 redraws the tracked needs; others are ignored', a
     [{ yieldPct: '95' }, '0 / 3.158 raw'],
   ];
   for (const [payload, chip] of events) {
-    await t.fire('vdr-refinery', payload);
+    await t.fire('vdr-refinery', payload, 'main');
     assert.equal(await chipText(t), chip, JSON.stringify(payload));
   }
+  await t.close();
+});
+
+test('each event counts only from the windows that may send it', async () => {
+  const t = await openWindow();
+  const list = [{ ...TRACKED[0], trackId: 'b:1:bbbbb', name: 'Made up' }];
+  await checkSenders(t, [
+    { event: 'vdr-crafting', payload: { visible: false, opacity: 50 }, from: [null] },
+    { event: 'vdr-crafting-tracked-data', payload: JSON.stringify(list), from: [null] },
+    { event: 'vdr-refinery', payload: { yieldPct: 55 }, from: ['main'] },
+  ]);
   await t.close();
 });

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 import { apply, cls, openHud, readyReports, run, text } from './hud.mjs';
 
 let h;
@@ -68,6 +69,39 @@ describe('start-up', () => {
     await t.fire('vdr-ops-hud', undefined);
     assert.equal(await text(t, 'lockPill'), 'LOCKED');
     assert.deepEqual(await readyReports(t), [true, true, true]);
+    await t.close();
+  });
+});
+
+describe('senders', () => {
+  const chat = { hash: 'h1', id: 0, title: 'Deal', otherParty: 'Trader', closed: false, messages: [], unread: 0 };
+  const mox = { enabled: true, status: 'ok', unread: 0, notifications: [], activeDeals: [], threads: [chat] };
+  const list = [{ trackId: 'a:1:aaaaa', name: 'Made up', qty: 1, mats: [{ name: 'Iron', amount: 3, unit: 'SCU' }] }];
+
+  async function sendReply(t) {
+    await apply(t, { mox });
+    await t.page.click('#tabs .tab[data-tab="mox"]');
+    await t.page.click('#moxSubs [data-mox-sub="messages"]');
+    await t.page.click('#moxChatList .reply-btn');
+    await t.page.fill('#moxReplyText', 'deal?');
+    await t.page.click('#moxReplySend');
+  }
+  // The outcome the control panel would give the send just made.
+  const outcomeOfLastSend = async (t) => {
+    const send = (await userActions(t)).filter((p) => p.action === 'mox-reply').at(-1);
+    return { moxReply: { ok: true, reason: 'ok', sendId: send.sendId } };
+  };
+
+  test('each event counts only from the windows that may send it', async () => {
+    const t = await openHud(h, { label: 'vdr-ops-hud' });
+    await run(t);
+    await checkSenders(t, [
+      { event: 'vdr-ops-hud', payload: outcomeOfLastSend, from: ['main', null], setup: sendReply },
+      { event: 'vdr-crafting-tracked-data', payload: JSON.stringify(list), from: [null] },
+      { event: 'vdr-refinery', payload: { yieldPct: 55 }, from: ['main'] },
+      { event: 'vdr-ops-hud', payload: { visible: true, compact: true, interactive: false, opacity: 50 }, from: [null, 'main'] },
+    ]);
+    assert.deepEqual(t.errors, []);
     await t.close();
   });
 });

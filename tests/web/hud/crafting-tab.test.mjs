@@ -58,7 +58,7 @@ test('the native list is drawn with stored raw amounts and needs at 75 %', async
     },
     { title: 'Second', meta: 'Qty 1 · 1m', buttons: ['Show on overlay', 'Remove'], mats: [['Gold  0 / 8 raw', false]] },
   ]);
-  await t.fire('vdr-refinery', { yieldPct: 55 });
+  await t.fire('vdr-refinery', { yieldPct: 55 }, 'main');
   assert.equal((await look(t))[1].mats[0][0], 'Gold  0 / 10.909 raw');
   assert.equal(await t.page.isDisabled('#btnClearCraftTracked'), false);
   await t.close();

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { reject, startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 
 let h;
 before(async () => {
@@ -60,6 +61,12 @@ async function commitWith(t, button) {
   await t.waitForInvoke('vdr_layout_editor_close');
   return sent(t);
 }
+
+test('its payload counts only from the native side', async () => {
+  const t = await openEditor();
+  await checkSenders(t, [{ event: 'vdr-layout-edit', payload: PAYLOAD, from: [null] }]);
+  await t.close();
+});
 
 describe('boxes', () => {
   test('without a payload: the start slots, all four bright, the name Default', async () => {

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { reject, startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 
 let h;
 before(async () => {
@@ -46,6 +47,12 @@ async function showPicture(t, status) {
 
 const pan = (transform) => /translate\((-?[\d.]+)px, (-?[\d.]+)px\)/.exec(transform).slice(1).map(Number);
 const scale = (transform) => Number(/scale\(([\d.]+)\)/.exec(transform)[1]);
+
+test('its status counts only from the native side', async () => {
+  const t = await openMap({ label: 'vdr-ops-map' });
+  await checkSenders(t, [{ event: 'vdr-map', payload: PANEL_STATUS, from: [null] }]);
+  await t.close();
+});
 
 describe('statuses', () => {
   test('hidden until a status arrives; a control-panel status shows the empty view', async () => {

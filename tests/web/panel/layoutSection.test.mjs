@@ -18,6 +18,8 @@ const MOVED = {
   minimap: { xPct: 92, yPct: 0 },
 };
 const RAID = { hud: { xPct: 2, yPct: 2 }, crafting: { xPct: 4, yPct: 4 }, tracker: { xPct: 6, yPct: 6 }, minimap: { xPct: 8, yPct: 8 } };
+// The editor's results count only from its window.
+const EDITOR = 'vdr-layout-editor';
 const profile = (id, name, slots = DEFAULT_SLOTS) => ({ id, name, slots });
 const storeText = (activeId, profiles, userPlaced = false) => JSON.stringify({ activeId, profiles, userPlaced });
 
@@ -178,7 +180,7 @@ describe("the editor's result", () => {
     const text = storeText('a', [profile('a', 'Alpha'), profile('b', 'Beta', RAID)]);
     const { t, from } = await openPanel({ storage: { [LAYOUT_KEY]: text } });
     // Out of range and with more decimals: clamped on the way in.
-    await t.fire('vdr-layout-commit', { slots: { ...MOVED, hud: { xPct: 140.26, yPct: 20.04 } }, saveAsName: null });
+    await t.fire('vdr-layout-commit', { slots: { ...MOVED, hud: { xPct: 140.26, yPct: 20.04 } }, saveAsName: null }, EDITOR);
     await waitStatus(t, 'Layout saved.');
     await publishRuns(t, 2);
     const stored = await storedLayout(t);
@@ -196,9 +198,9 @@ describe("the editor's result", () => {
 
   test('a commit with a name makes a new active profile and keeps the others', async () => {
     const { t } = await openPanel({ clock: { time: Date.UTC(2026, 0, 5) } });
-    await t.fire('vdr-layout-commit', { slots: MOVED, saveAsName: ' Raid ' });
+    await t.fire('vdr-layout-commit', { slots: MOVED, saveAsName: ' Raid ' }, EDITOR);
     await waitStatus(t, 'Saved layout “Raid”.');
-    await t.fire('vdr-layout-commit', { slots: RAID, saveAsName: 'Raid' });
+    await t.fire('vdr-layout-commit', { slots: RAID, saveAsName: 'Raid' }, EDITOR);
     await until(async () => (await listed(t)).length === 3, 'three profiles');
     const stored = await storedLayout(t);
     assert.deepEqual(stored.profiles.map((p) => [p.name, p.slots]), [['Default', DEFAULT_SLOTS], ['Raid', MOVED], ['Raid', RAID]]);
@@ -211,7 +213,7 @@ describe("the editor's result", () => {
   test('a commit without slots changes and shows nothing', async () => {
     const { t, from } = await openPanel();
     const before = await storedLayout(t);
-    await t.fire('vdr-layout-commit', { saveAsName: 'X' });
+    await t.fire('vdr-layout-commit', { saveAsName: 'X' }, EDITOR);
     await sleep(100);
     assert.deepEqual(await storedLayout(t), before);
     assert.equal(await status(t), null);
@@ -221,7 +223,7 @@ describe("the editor's result", () => {
 
   test('a cancel pushes the stored slots back unchanged: "Layout edit cancelled."', async () => {
     const { t, from } = await openPanel();
-    await t.fire('vdr-layout-cancel', {});
+    await t.fire('vdr-layout-cancel', {}, EDITOR);
     await waitStatus(t, 'Layout edit cancelled.');
     await t.waitForInvoke('vdr_layout_set', 2);
     assert.deepEqual(traffic(await t.log(), from), [

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { pending, reject, startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 import {
   DEFAULT_SLOTS,
   IDLE_MOX,
@@ -340,6 +341,24 @@ describe('events from other windows', () => {
     assert.deepEqual(traffic(await t.log(), seq), []);
     assert.equal(await t.page.evaluate((k) => localStorage.getItem(k), PREFS_KEY), before);
     assert.equal(await t.page.isChecked('#togAfk'), false);
+    await t.close();
+  });
+
+  test('each event counts only from the windows that may send it', async () => {
+    const t = await h.open('index.html', { clock: true });
+    await publishRuns(t, 1);
+    const afkOn = async () => {
+      await t.page.check('#togAfk');
+      await t.waitForInvoke('vdr_send_wipe_visor');
+    };
+    await checkSenders(t, [
+      { event: 'vdr-ops-hud-user-action', payload: { action: 'compact' }, from: ['vdr-ops-hud'] },
+      { event: 'vdr-ops-hud-interactive', payload: { interactive: false }, from: [null] },
+      { event: 'vdr-afk-force-off', payload: {}, from: [null], setup: afkOn },
+      { event: 'vdr-layout-commit', payload: { slots: DEFAULT_SLOTS, saveAsName: 'Forged' }, from: ['vdr-layout-editor'] },
+      { event: 'vdr-layout-cancel', payload: {}, from: ['vdr-layout-editor'] },
+      { event: 'vdr-update-failed', payload: { error: 'a text of the sender' }, from: [null] },
+    ]);
     await t.close();
   });
 

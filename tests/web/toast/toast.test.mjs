@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 
 const TOAST_VIEWPORT = { width: 420, height: 120 };
 
@@ -27,6 +28,12 @@ function toastView(t) {
 }
 
 const applyToast = (t, status) => t.page.evaluate((s) => window.__vdrApplyMoxToast(s), status);
+
+test('its status counts only from the native side', async () => {
+  const t = await openToast();
+  await checkSenders(t, [{ event: 'vdr-mox-toast', payload: { visible: true, message: 'a text of the sender' }, from: [null] }]);
+  await t.close();
+});
 
 describe('apply', () => {
   test('starts hidden with its own words, listens and adds only its two globals', async () => {

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { pending, reject, startHarness } from '../support/harness.mjs';
+import { checkSenders } from '../support/senders.mjs';
 
 let h;
 before(async () => {
@@ -268,13 +269,13 @@ describe('ticks and yield', () => {
     assert.deepEqual(await needs(), ['Iron  0 / 1.818 raw', 'Tin  2 / 5.455 raw']);
     await apply(t, { yieldPct: 0 });
     assert.deepEqual(await needs(), ['Iron  0 / 1.818 raw', 'Tin  2 / 5.455 raw']);
-    await t.fire('vdr-refinery', { yieldPct: 95, method: 'proxa' });
+    await t.fire('vdr-refinery', { yieldPct: 95, method: 'proxa' }, 'main');
     assert.deepEqual(await needs(), ['Iron  0 / 1.053 raw', 'Tin  2 / 3.158 raw']);
     for (const payload of [{ yieldPct: 0 }, { yieldPct: -5 }, { yieldPct: '55' }, null, { yieldPct: null }]) {
-      await t.fire('vdr-refinery', payload);
+      await t.fire('vdr-refinery', payload, 'main');
       assert.deepEqual(await needs(), ['Iron  0 / 1.053 raw', 'Tin  2 / 3.158 raw'], JSON.stringify(payload));
     }
-    await t.fire('vdr-refinery', { yieldPct: 55 });
+    await t.fire('vdr-refinery', { yieldPct: 55 }, 'main');
     assert.deepEqual(await needs(), ['Iron  0 / 1.818 raw', 'Tin  2 / 5.455 raw']);
     await t.close();
   });
@@ -331,6 +332,16 @@ describe('events and commands', () => {
     await t.fire('vdr-crafting-tracked-data', [card()]);
     assert.equal((await view(t)).empty, EMPTY_TEXT);
     assert.equal((await t.invokes('vdr_crafting_tracked_set')).length, 0);
+    await t.close();
+  });
+
+  test('each event counts only from the windows that may send it', async () => {
+    const t = await booted(await openTracker([card()]));
+    await checkSenders(t, [
+      { event: 'vdr-crafting-tracked', payload: { opacity: 80, textColor: 'green' }, from: [null] },
+      { event: 'vdr-crafting-tracked-data', payload: JSON.stringify([card({ trackId: 'made:1:up', name: 'Made up' })]), from: [null] },
+      { event: 'vdr-refinery', payload: { yieldPct: 55 }, from: ['main'] },
+    ]);
     await t.close();
   });
 

@@ -138,6 +138,10 @@ test('while locked, chats, sub-tabs, Clear and Send do nothing', async () => {
   await t.close();
 });
 
+const replyEmits = async (t) => (await moxEmits(t)).filter((e) => e.action === 'mox-reply');
+// The control panel's answer to the last send: its outcome under the send's number.
+const answerLastSend = async (t, result) => apply(t, { moxReply: { ...result, sendId: (await replyEmits(t)).at(-1).sendId } });
+
 async function startSend(t, text = 'deal?') {
   await apply(t, { mox: view() });
   await openMox(t, 'messages');
@@ -149,13 +153,15 @@ async function startSend(t, text = 'deal?') {
 test('a send is watched for 50 s; a late success still corrects the line and shows the reply', async () => {
   const t = await openHud(h);
   await startSend(t);
-  assert.deepEqual((await moxEmits(t)).at(-1), { action: 'mox-reply', hash: 'h1', message: 'deal?', id: 0 });
+  const { sendId, ...send } = (await moxEmits(t)).at(-1);
+  assert.deepEqual(send, { action: 'mox-reply', hash: 'h1', message: 'deal?', id: 0 });
+  assert.ok(Number.isSafeInteger(sendId) && sendId > 0, `the send's number ${sendId}`);
   const box = () => t.page.evaluate(() => [document.getElementById('moxReplyStatus').textContent, document.getElementById('moxReplySend').disabled]);
   await run(t, 49900);
   assert.deepEqual(await box(), ['Sending…', true]);
   await run(t, 100);
   assert.deepEqual(await box(), ['Could not send. Try again in a moment.', false]);
-  await apply(t, { moxReply: { ok: true, reason: 'ok' } });
+  await answerLastSend(t, { ok: true, reason: 'ok' });
   assert.deepEqual(await box(), ['Sent. Type to reply again.', false]);
   const mine = await t.page.evaluate(() => {
     const row = [...document.querySelectorAll('#moxChatLog .mox-row')].at(-1);
@@ -169,8 +175,8 @@ test('Cancel during a send, then a late answer, takes no keyboard and writes not
   const t = await openHud(h);
   await startSend(t);
   await t.page.click('#moxReplyCancel');
-  await apply(t, { moxReply: { ok: true, reason: 'ok' } });
-  await apply(t, { moxReply: { ok: false, reason: 'negotiation_closed' } });
+  await answerLastSend(t, { ok: true, reason: 'ok' });
+  await answerLastSend(t, { ok: false, reason: 'negotiation_closed' });
   assert.deepEqual(await keyboard(t), [true, false]);
   assert.equal(await t.page.isHidden('#moxReplyBox'), true);
   assert.equal(await t.page.evaluate(() => document.getElementById('moxReplyStatus').textContent), '');
@@ -190,8 +196,6 @@ const replyBox = (t) =>
     const $ = (id) => document.getElementById(id);
     return { status: $('moxReplyStatus').textContent, sendDisabled: $('moxReplySend').disabled, text: $('moxReplyText').value };
   });
-const replyEmits = async (t) => (await moxEmits(t)).filter((e) => e.action === 'mox-reply');
-
 test('Reply on the chat whose send is under way leaves the send alone', async () => {
   const t = await openHud(h);
   await startSend(t);
@@ -199,7 +203,7 @@ test('Reply on the chat whose send is under way leaves the send alone', async ()
   assert.deepEqual(await replyBox(t), { status: 'Sending…', sendDisabled: true, text: 'deal?' });
   await t.page.evaluate(() => document.getElementById('moxReplySend').click());
   assert.equal((await replyEmits(t)).length, 1, 'no second post while the first runs');
-  await apply(t, { moxReply: { ok: true, reason: 'ok' } });
+  await answerLastSend(t, { ok: true, reason: 'ok' });
   assert.deepEqual(await replyBox(t), { status: 'Sent. Type to reply again.', sendDisabled: false, text: '' });
   const last = await t.page.evaluate(() => [...document.querySelectorAll('#moxChatLog .mox-row .body')].at(-1).textContent);
   assert.equal(last, 'deal?');
@@ -230,10 +234,10 @@ test('a send keeps its outcome for its own chat while the box is on another one'
     assert.deepEqual(await replyBox(t), { status: 'Typing stays on this box until Cancel.', sendDisabled: true, text: '' });
     if (closeFirst) {
       await t.page.click('#moxReplyCancel');
-      await apply(t, { moxReply: outcome });
+      await answerLastSend(t, outcome);
       assert.equal((await keyboard(t)).at(-1), false, 'a closed box takes no keyboard');
     } else {
-      await apply(t, { moxReply: outcome });
+      await answerLastSend(t, outcome);
       assert.deepEqual(await replyBox(t), { status: 'Typing stays on this box until Cancel.', sendDisabled: false, text: '' });
     }
     await t.page.click('#moxChatBack');
@@ -242,6 +246,68 @@ test('a send keeps its outcome for its own chat while the box is on another one'
     assert.deepEqual(await replyBox(t), h1Box, JSON.stringify(outcome));
     await t.close();
   }
+});
+
+// The service holds A 5 s and B 7 s: the user sends A, presses Cancel, opens the chat
+// again and sends B. Each outcome comes back as the control panel sends it, under its
+// send's number; only B's speaks for the box.
+test("a late outcome of a send given up on is never taken for the next send", async () => {
+  const cases = [
+    [{ ok: true, reason: 'ok' }, { ok: false, reason: 'negotiation_closed' }, { status: 'That deal is closed.', sendDisabled: false, text: 'B' }],
+    [{ ok: false, reason: 'negotiation_closed' }, { ok: true, reason: 'ok' }, { status: 'Sent. Type to reply again.', sendDisabled: false, text: '' }],
+  ];
+  for (const [outcomeA, outcomeB, afterB] of cases) {
+    const t = await openHud(h, { label: 'vdr-ops-hud' });
+    const answer = (sendId, result) => t.fire('vdr-ops-hud', { moxReply: { ...result, sendId } }, 'main');
+    await startSend(t, 'A');
+    await t.page.click('#moxReplyCancel');
+    await t.page.click('#moxChatReply');
+    await t.page.fill('#moxReplyText', 'B');
+    await t.page.click('#moxReplySend');
+    const [a, b] = (await replyEmits(t)).map((e) => e.sendId);
+    assert.notEqual(a, b);
+    const sending = { status: 'Sending…', sendDisabled: true, text: 'B' };
+    await t.fire('vdr-ops-hud', { moxReply: { ok: true } }, 'main');
+    assert.deepEqual(await replyBox(t), sending, 'an outcome without a number');
+    await run(t, 5000);
+    await answer(a, outcomeA);
+    await run(t, 600);
+    assert.deepEqual(await replyBox(t), sending, `A ${JSON.stringify(outcomeA)} at 5.6 s`);
+    await t.page.evaluate(() => document.getElementById('moxReplySend').click());
+    await run(t, 1400);
+    await answer(b, outcomeB);
+    assert.deepEqual(await replyBox(t), afterB, `B ${JSON.stringify(outcomeB)} at 7 s`);
+    assert.deepEqual((await replyEmits(t)).map((e) => e.message), ['A', 'B'], 'B is posted once');
+    const mine = await t.page.evaluate(() => [...document.querySelectorAll('#moxChatLog .mox-row.mine .body')].map((n) => n.textContent));
+    assert.deepEqual(mine, outcomeB.ok ? ['B'] : []);
+    await t.close();
+  }
+});
+
+// h1's send ends while the box is on h2; a send from h2 then ends on h2's box. h1's
+// outcome waits for h1's box all the same.
+test("a kept outcome of one chat stays through another chat's send", async () => {
+  const later = (hash, at) => thread(hash, { messages: [{ id: 1, from: `Trader ${hash}`, text: 'hi', at, outgoing: false }] });
+  const both = view({ threads: [later('h1', AT), later('h2', AT - 60000)] });
+  const replyOn = (hash) => t.page.click(`#moxChatList .mox-room:has-text("Trader ${hash}") .reply-btn`);
+  const t = await openHud(h);
+  await apply(t, { mox: both });
+  await openMox(t, 'messages');
+  await replyOn('h1');
+  await t.page.fill('#moxReplyText', 'to h1');
+  await t.page.click('#moxReplySend');
+  await apply(t, { mox: view({ threads: [later('h2', AT - 60000)] }) });
+  await replyOn('h2');
+  await answerLastSend(t, { ok: false, reason: 'negotiation_closed' });
+  await t.page.fill('#moxReplyText', 'to h2');
+  await t.page.click('#moxReplySend');
+  await answerLastSend(t, { ok: true, reason: 'ok' });
+  assert.deepEqual(await replyBox(t), { status: 'Sent. Type to reply again.', sendDisabled: false, text: '' });
+  await t.page.click('#moxChatBack');
+  await apply(t, { mox: both });
+  await replyOn('h1');
+  assert.deepEqual(await replyBox(t), { status: 'That deal is closed.', sendDisabled: false, text: 'to h1' });
+  await t.close();
 });
 
 test('Lock and Lite give the keyboard back before they act, also with the reply box closed', async () => {

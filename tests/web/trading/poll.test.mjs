@@ -107,6 +107,28 @@ test('a closed deal refuses a reply with "That deal is closed."', async () => {
   await t.close();
 });
 
+test("each outcome goes back to the HUD under its send's number, in the order the posts end", async () => {
+  const posts = byArg('message', { first: pending(), second: { status: 'negotiation_closed' } }, { status: 'ok' });
+  const t = await openPanel(h, { record: seededWith(), answers: { vdr_mox_get: service({ deals: [deal('h1')], chats: CHAT }), vdr_mox_post: posts } });
+  await firstPoll(t);
+  const send = (message, sendId) => t.fire('vdr-ops-hud-user-action', { action: 'mox-reply', hash: 'h1', message, id: 0, sendId }, 'vdr-ops-hud');
+  await send('first', 41);
+  await send('second', 42);
+  await t.waitFor((log) => replyResults(log).length === 1, 'the second outcome');
+  await t.settle('vdr_mox_post', { status: 'ok' });
+  // A number that is not a whole number above 0 is not sent back.
+  for (const sendId of ['43', -1, 1.5]) await send('third', sendId);
+  const results = await t.waitFor((log) => (replyResults(log).length === 5 ? replyResults(log) : null), 'five outcomes');
+  assert.deepEqual(results, [
+    { ok: false, reason: 'negotiation_closed', sendId: 42 },
+    { ok: true, reason: 'ok', sendId: 41 },
+    { ok: true, reason: 'ok' },
+    { ok: true, reason: 'ok' },
+    { ok: true, reason: 'ok' },
+  ]);
+  await t.close();
+});
+
 test('a sent reply shows as "You" at once; within 8 s no toast, its echoes stay hidden, the items count as seen', async () => {
   const t = await openPanel(h, { record: seededWith(), answers: { vdr_mox_get: service({ notes: [note(1, 'old')], deals: [deal('h1')], chats: CHAT }) } });
   await firstPoll(t);

@@ -1,6 +1,8 @@
 // The AFK banner page: applies each status the native side hands it. The page global
 // `__vdrAfkBannerLast` is the only store of the last status, so a page that loads
 // after a publish shows what was published.
+import { AFK_BANNER, fromItsSenders } from '../api/events.js';
+
 const DEFAULT_MESSAGE = 'PLAYER IS CURRENTLY AFK';
 
 const text = (value, fallback) => (typeof value === 'string' && value !== '' ? value : fallback);
@@ -25,7 +27,7 @@ function listenForStatuses() {
     applyAfkBanner(payload);
   };
   try {
-    Promise.resolve(events.listen('vdr-afk-banner', onStatus)).catch(() => {});
+    Promise.resolve(events.listen(AFK_BANNER, fromItsSenders(AFK_BANNER, onStatus))).catch(() => {});
   } catch {
     // Without the page API the page still shows what the native side stores.
   }

@@ -2,10 +2,12 @@
 // the label of the window whose page emitted the event, as the native layer saw it
 // (null for the native side's own events).
 import { callPageApi } from './core.js';
+import { fromItsSenders } from './events.js';
 
-// Resolves with a function that removes the listener.
+// Resolves with a function that removes the listener. The handler hears the event only
+// from its own senders (events.js); an unknown name rejects.
 export function listen(name, handler) {
-  return callPageApi((api) => api.event.listen(name, handler));
+  return callPageApi((api) => api.event.listen(name, fromItsSenders(name, handler)));
 }
 
 // Like listen, but the handler runs for the first event only.

@@ -3,6 +3,7 @@
 import { CRAFTING_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
+import { CRAFTING, CRAFTING_TRACKED_DATA, REFINERY } from '../api/events.js';
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import {
   applyCraftFilters,
@@ -281,12 +282,12 @@ async function boot() {
   bindControls();
   renderTrackedPanel();
   if (window.__vdrCraftingLast) applyCrafting(window.__vdrCraftingLast);
-  subscribe('vdr-crafting', (event) => applyCrafting(event && event.payload ? event.payload : {}));
-  subscribe('vdr-crafting-tracked-data', (event) => {
+  subscribe(CRAFTING, (event) => applyCrafting(event && event.payload ? event.payload : {}));
+  subscribe(CRAFTING_TRACKED_DATA, (event) => {
     adoptSaved(loadTracked(typeof event?.payload === 'string' ? event.payload : '[]'));
     drawTrackedPanel();
   });
-  subscribe('vdr-refinery', (event) => {
+  subscribe(REFINERY, (event) => {
     const pct = Number(event?.payload?.yieldPct);
     if (!Number.isFinite(pct) || pct <= 0) return;
     state.yieldPct = pct;

@@ -5,6 +5,7 @@
 import { CRAFTING_OPEN } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
+import { CRAFTING_TRACKED, CRAFTING_TRACKED_DATA, REFINERY } from '../api/events.js';
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import {
   loadTracked,
@@ -100,12 +101,12 @@ function subscribe() {
   const ignored = () => {
     // Without the event the page changes only through statuses and its own edits.
   };
-  listen('vdr-crafting-tracked', (evt) => applyCraftingTracked(evt.payload ?? {})).catch(ignored);
-  listen('vdr-crafting-tracked-data', (evt) => {
+  listen(CRAFTING_TRACKED, (evt) => applyCraftingTracked(evt.payload ?? {})).catch(ignored);
+  listen(CRAFTING_TRACKED_DATA, (evt) => {
     adoptNativeList(typeof evt.payload === 'string' ? evt.payload : '[]');
     renderTracker();
   }).catch(ignored);
-  listen('vdr-refinery', (evt) => {
+  listen(REFINERY, (evt) => {
     if (adoptYield(isRecord(evt.payload) ? evt.payload.yieldPct : undefined)) renderTracker();
   }).catch(ignored);
 }

@@ -2,6 +2,7 @@
 // ticks, and the way into the recipe window. The list is the native copy; every
 // edit sends the whole list back and the broadcast redraws every view.
 import { CRAFTING_OPEN, CRAFTING_TRACKED_GET, CRAFTING_TRACKED_SET } from '../api/commands.js';
+import { CRAFTING_TRACKED_DATA, REFINERY } from '../api/events.js';
 import {
   formatCraftTime as fmtCraftTime,
   isEditedCard,
@@ -123,8 +124,8 @@ export function startCraftingTab() {
   });
   renderCraftTracked();
   loadCraftTracked();
-  listenHud('vdr-crafting-tracked-data', (event) => takeList(event ? event.payload : undefined));
-  listenHud('vdr-refinery', (event) => {
+  listenHud(CRAFTING_TRACKED_DATA, (event) => takeList(event ? event.payload : undefined));
+  listenHud(REFINERY, (event) => {
     const pct = Number(event && event.payload ? event.payload.yieldPct : undefined);
     if (!Number.isFinite(pct) || pct <= 0) return;
     craftYieldPct = pct;

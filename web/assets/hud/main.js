@@ -1,6 +1,7 @@
 // The Ops HUD page: binds its controls, loads its stored state, applies the status the
 // native side left for it and starts the clocks. Built into the page's one inline
 // script, so the only global it sets is the apply function.
+import { OPS_HUD } from '../api/events.js';
 import { toggleAfk } from './afk.js';
 import { startCraftingTab } from './crafting.js';
 import { $ } from './display.js';
@@ -82,7 +83,7 @@ markHudReady(true);
 
 setInterval(tick, TICK_MS);
 
-listenHud('vdr-ops-hud', (event) => {
+listenHud(OPS_HUD, (event) => {
   const payload = event && event.payload !== undefined && event.payload !== null ? event.payload : {};
   applyOpsHud(payload);
 });

@@ -2,7 +2,9 @@
 // A send belongs to the chat it was sent from. Closing that chat's box gives up on its
 // outcome: after Cancel, Lock or Lite a late answer neither takes the keyboard nor
 // writes. While the box is on another chat the send goes on, and its outcome waits
-// for its chat's box to open again. The outcome names no chat, so one send at a time.
+// for its chat's box to open again. One send runs at a time; each has its own number,
+// which its outcome carries back, so a late outcome of a send given up on (or of any
+// other) is never taken for the send that runs now.
 import { OVERLAY_SET_TEXT_INPUT } from '../api/commands.js';
 import { MAX_REPLY_BYTES, moxReplyFailText, utf8Length } from '../trading/text.js';
 import { $, setHidden, setTextIfChanged } from './display.js';
@@ -25,11 +27,15 @@ let moxReplyId = 0;
 let moxReplyBusy = false;
 let moxReplyTimer = null;
 let moxPendingReply = '';
-// The chat the outstanding send was made from; empty when no answer is awaited.
+// The chat the outstanding send was made from and its number; empty and 0 when no
+// answer is awaited. Numbers count on from the page's start time, so that no send of
+// an earlier load of the page shares one with a send of this load.
 let sentFrom = '';
-// The outcome of a send that came while the box was elsewhere: {hash, line, text},
+let sentId = 0;
+let lastSendId = Date.now();
+// By chat, the outcome of its send that came while the box was elsewhere: {line, text},
 // the status line and the text to show when that chat's box opens again.
-let missedOutcome = null;
+const keptOutcomes = new Map();
 
 export const isMoxReplyOpen = () => moxReplyHash !== '';
 
@@ -69,9 +75,9 @@ function arriveAt(hash, box) {
   if (moxReplyBusy && sentFrom === hash) {
     line = SENDING;
     text = moxPendingReply;
-  } else if (missedOutcome && missedOutcome.hash === hash) {
-    ({ line, text } = missedOutcome);
-    missedOutcome = null;
+  } else if (keptOutcomes.has(hash)) {
+    ({ line, text } = keptOutcomes.get(hash));
+    keptOutcomes.delete(hash);
   }
   status(line);
   if (box) box.value = text;
@@ -97,6 +103,7 @@ export function closeMoxReply() {
     setMoxReplyBusy(false);
     moxPendingReply = '';
     sentFrom = '';
+    sentId = 0;
   }
   setMoxKeyboard(false);
   moxReplyHash = '';
@@ -128,14 +135,16 @@ export function submitMoxReply() {
   status(SENDING);
   moxPendingReply = text;
   sentFrom = moxReplyHash;
+  lastSendId += 1;
+  sentId = lastSendId;
   setMoxReplyBusy(true);
   moxReplyTimer = setTimeout(() => {
     moxReplyTimer = null;
     setMoxReplyBusy(false);
-    if (sentFrom !== moxReplyHash) missedOutcome = { hash: sentFrom, line: FAILED, text: moxPendingReply };
+    if (sentFrom !== moxReplyHash) keptOutcomes.set(sentFrom, { line: FAILED, text: moxPendingReply });
     else if ($('moxReplyStatus')?.textContent === SENDING) status(FAILED);
   }, SEND_WATCHDOG_MS);
-  emitUserAction('mox-reply', { hash: moxReplyHash, message: text, id: moxReplyId });
+  emitUserAction('mox-reply', { hash: moxReplyHash, message: text, id: moxReplyId, sendId: sentId });
 }
 
 export function appendLocalMoxReply(hash, text) {
@@ -147,23 +156,23 @@ export function appendLocalMoxReply(hash, text) {
   addMoxMessage(thread, { id: now, at: now, from: 'You', text, outgoing: true });
 }
 
-// `moxReply` {ok, reason} of a status. A late success after the watchdog still
-// corrects the status line.
+// `moxReply` {ok, reason, sendId} of a status, taken only for the send awaited now. A
+// late success after the watchdog still corrects the status line.
 export function applyMoxReply(result) {
-  if (!result || typeof result !== 'object' || !sentFrom) return;
+  if (!result || typeof result !== 'object' || sentId === 0 || result.sendId !== sentId) return;
   const from = sentFrom;
   const text = moxPendingReply;
   sentFrom = '';
+  sentId = 0;
   moxPendingReply = '';
   setMoxReplyBusy(false);
   const ok = result.ok === true;
   if (ok) appendLocalMoxReply(from, text);
   const line = ok ? SENT : moxReplyFailText(typeof result.reason === 'string' ? result.reason : '');
   if (from !== moxReplyHash) {
-    missedOutcome = { hash: from, line, text: ok ? '' : text };
+    keptOutcomes.set(from, { line, text: ok ? '' : text });
     return;
   }
-  missedOutcome = null;
   const box = $('moxReplyText');
   if (ok && box) box.value = '';
   status(line);

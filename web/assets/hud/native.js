@@ -2,6 +2,7 @@
 // installs before any page script. Without it (or without its command or event part)
 // nothing is sent and the page still works on its own.
 import { VERIFY_HUD_READY } from '../api/commands.js';
+import { OPS_HUD_USER_ACTION, fromItsSenders } from '../api/events.js';
 
 export const ignore = () => {};
 
@@ -33,7 +34,7 @@ export function emitUserAction(action, extra) {
   if (!events) return;
   const payload = { action, ...extra };
   try {
-    Promise.resolve(events.emit('vdr-ops-hud-user-action', payload)).catch(ignore);
+    Promise.resolve(events.emit(OPS_HUD_USER_ACTION, payload)).catch(ignore);
   } catch {
     // Nobody to tell.
   }
@@ -48,11 +49,12 @@ export function markHudReady(on) {
   }).catch(ignore);
 }
 
+// The handler hears the event only from its own senders (api/events.js).
 export function listenHud(name, handler) {
   const events = eventPart();
   if (!events || typeof events.listen !== 'function') return;
   try {
-    Promise.resolve(events.listen(name, handler)).catch(ignore);
+    Promise.resolve(events.listen(name, fromItsSenders(name, handler))).catch(ignore);
   } catch {
     // The page still works on its own.
   }

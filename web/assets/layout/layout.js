@@ -5,6 +5,7 @@
 import { LAYOUT_EDITOR_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { emit, listen } from '../api/event.js';
+import { LAYOUT_CANCEL, LAYOUT_COMMIT, LAYOUT_EDIT } from '../api/events.js';
 import { EDITOR_BOXES, LAYOUT_KINDS, LAYOUT_LABELS, snapPct } from '../shared/overlayLayout.js';
 
 const NAME_MAX = 40;
@@ -112,10 +113,10 @@ async function endEdit(event, payload) {
 function commitLayout(name) {
   const edited = {};
   for (const kind of LAYOUT_KINDS) edited[kind] = { ...slots[kind] };
-  return endEdit('vdr-layout-commit', { slots: edited, saveAsName: name ?? null });
+  return endEdit(LAYOUT_COMMIT, { slots: edited, saveAsName: name ?? null });
 }
 
-const cancelLayout = () => endEdit('vdr-layout-cancel', {});
+const cancelLayout = () => endEdit(LAYOUT_CANCEL, {});
 
 function saveAs() {
   const answer = window.prompt('Layout name', $('profileName').textContent);
@@ -135,7 +136,7 @@ async function start() {
     if (e.key === 'Escape') cancelLayout();
   });
   try {
-    await listen('vdr-layout-edit', (e) => applyLayoutEdit(e.payload ?? {}));
+    await listen(LAYOUT_EDIT, (e) => applyLayoutEdit(e.payload ?? {}));
   } catch {
     // Without the listener the page global still brings the payload.
   }

@@ -4,6 +4,7 @@
 import { MAP_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
+import { MAP } from '../api/events.js';
 import { releaseDecodedPicture } from '../shared/pictures.js';
 
 const MIN_ZOOM = 0.35;
@@ -168,7 +169,7 @@ window.addEventListener('mouseup', () => {
   viewport.classList.remove('is-dragging');
 });
 
-listen('vdr-map', (event) => applyOpsMap(event && event.payload != null ? event.payload : {})).catch(() => {});
+listen(MAP, (event) => applyOpsMap(event && event.payload != null ? event.payload : {})).catch(() => {});
 
 if (window.__vdrOpsMapLast) applyOpsMap(window.__vdrOpsMapLast);
 renderStage();

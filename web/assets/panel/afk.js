@@ -4,6 +4,8 @@
 import { AFK_BANNER_PUBLISH, SEND_WIPE_VISOR } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { emitTo } from '../api/event.js';
+import { OPS_HUD } from '../api/events.js';
+import { OPS_HUD_WINDOW } from '../api/windows.js';
 import { byId, failureText, hideLine, showLine } from '../shared/dom.js';
 import { loadPrefs } from './prefs.js';
 
@@ -149,7 +151,7 @@ export function showAfkState(on) {
   const toggle = byId('togAfk');
   if (toggle) toggle.checked = on;
   if (!on) hideLine('afkStatus');
-  emitTo('vdr-ops-hud', 'vdr-ops-hud', { afk: on }).catch(() => {});
+  emitTo(OPS_HUD_WINDOW, OPS_HUD, { afk: on }).catch(() => {});
 }
 
 // The control panel's wipe-result listener.

@@ -1,6 +1,9 @@
 // The control panel's event listeners: it is the hub that turns the other windows'
-// reports into settings changes.
+// reports into settings changes. Each hears its event only from the event's own
+// senders (api/events.js): the HUD's actions post replies with the user's key, the
+// layout editor's save a profile, and the native side's switch AFK off or show a text.
 import { listen } from '../api/event.js';
+import { AFK_FORCE_OFF, LAYOUT_CANCEL, LAYOUT_COMMIT, OPS_HUD_INTERACTIVE, OPS_HUD_USER_ACTION, UPDATE_FAILED } from '../api/events.js';
 import { onAfkForceOff, setAfk } from './afk.js';
 import { onLayoutCancel, onLayoutCommit, renderLayoutProfiles } from './layoutPanel.js';
 import { handleMoxHudAction } from './mox.js';
@@ -10,11 +13,6 @@ import { publishAll } from './publish.js';
 import { onUpdateFailed } from './updateCheck.js';
 
 const MOX_ACTIONS = ['mox-viewed', 'mox-thread-viewed', 'mox-clear', 'mox-reply'];
-
-// The HUD's actions post replies with the user's key and change the stored settings:
-// they count only when the native layer says the HUD's own window sent them, since
-// any page can emit an event of any name.
-const HUD_WINDOW = 'vdr-ops-hud';
 
 // The form and the layout list show the settings as the HUD has just changed them.
 function showSettings(prefs) {
@@ -46,14 +44,12 @@ function onHudInteractive(payload) {
 
 export async function listenAppEvents() {
   try {
-    await listen('vdr-ops-hud-user-action', (e) => {
-      if (e.sender === HUD_WINDOW) onHudUserAction(e.payload);
-    });
-    await listen('vdr-afk-force-off', (e) => onAfkForceOff(e.payload));
-    await listen('vdr-ops-hud-interactive', (e) => onHudInteractive(e.payload));
-    await listen('vdr-layout-commit', (e) => onLayoutCommit(e));
-    await listen('vdr-layout-cancel', (e) => onLayoutCancel(e));
-    await listen('vdr-update-failed', (e) => onUpdateFailed(e.payload));
+    await listen(OPS_HUD_USER_ACTION, (e) => onHudUserAction(e.payload));
+    await listen(AFK_FORCE_OFF, (e) => onAfkForceOff(e.payload));
+    await listen(OPS_HUD_INTERACTIVE, (e) => onHudInteractive(e.payload));
+    await listen(LAYOUT_COMMIT, (e) => onLayoutCommit(e));
+    await listen(LAYOUT_CANCEL, (e) => onLayoutCancel(e));
+    await listen(UPDATE_FAILED, (e) => onUpdateFailed(e.payload));
   } catch {
     // Without the page API there is nobody to hear from; the page still works alone.
   }

@@ -1,6 +1,8 @@
 // The trading-service (MOX) block of the control panel: its form, its status line and
 // the seam between the client (assets/trading/) and the rest of the page.
 import { emitTo } from '../api/event.js';
+import { OPS_HUD } from '../api/events.js';
+import { OPS_HUD_WINDOW } from '../api/windows.js';
 import { byId, showLine, hideLine } from '../shared/dom.js';
 import {
   clearMoxKey,
@@ -121,10 +123,15 @@ export async function startMoxClient() {
   if ((await loadMoxStore()).enabled) startMoxPoller();
 }
 
+// The HUD numbers its sends; the outcome goes back under the send's own number, so
+// that the reply box credits it to that send only, however late it comes.
+const isSendId = (value) => Number.isSafeInteger(value) && value > 0;
+
 async function replyFromHud(payload) {
   const text = payload.message !== undefined ? payload.message : payload.text;
   const result = await sendMoxReply(payload.hash, text, payload.id);
-  emitTo('vdr-ops-hud', 'vdr-ops-hud', { moxReply: result }).catch(() => {});
+  const outcome = isSendId(payload.sendId) ? { ...result, sendId: payload.sendId } : result;
+  emitTo(OPS_HUD_WINDOW, OPS_HUD, { moxReply: outcome }).catch(() => {});
   if (result.ok) showStatus('Reply sent.', 'ok');
   else showStatus(moxReplyFailText(result.reason), 'err');
 }

@@ -4,6 +4,7 @@
 import { CRAFTING_PLACE_CONFIG, CRAFTING_TRACKED_PUBLISH, LAYOUT_SET, MAP_CLOSE, MAP_OPEN, OVERLAY_PUBLISH } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { emit } from '../api/event.js';
+import { REFINERY } from '../api/events.js';
 import { isAfkOn } from './afk.js';
 import { failureText, hideLine, showLine } from '../shared/dom.js';
 import { activeLayoutProfile, loadLayoutStore } from '../shared/overlayLayout.js';
@@ -62,7 +63,7 @@ export async function publishAll(prefs, options = {}) {
     await invoke(CRAFTING_TRACKED_PUBLISH, { status: tracker });
     if (!options.skipMiniMap) await publishMiniMap(settings);
     try {
-      await emit('vdr-refinery', { yieldPct: tracker.yieldPct, method: settings.refineryMethod });
+      await emit(REFINERY, { yieldPct: tracker.yieldPct, method: settings.refineryMethod });
     } catch {
       // The crafting views keep their last yield until the next publish.
     }

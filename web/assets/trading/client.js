@@ -4,6 +4,8 @@
 import { MOX_GET, MOX_POST } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { emitTo } from '../api/event.js';
+import { OPS_HUD } from '../api/events.js';
+import { OPS_HUD_WINDOW } from '../api/windows.js';
 import { clearMoxToasts, enqueueMoxToast } from './alertQueue.js';
 import { countMoxUnread, foldMoxPoll } from './fold.js';
 import { emptyMoxSnapshot, MAX_NOTES, moxThreadFor, parseMoxDeals, parseMoxMessages, parseMoxNotes } from './parse.js';
@@ -52,7 +54,7 @@ function publish(store, toasts, snapshot) {
 }
 
 export function sendMoxToHud(snapshot) {
-  emitTo('vdr-ops-hud', 'vdr-ops-hud', { mox: snapshot }).catch(() => {});
+  emitTo(OPS_HUD_WINDOW, OPS_HUD, { mox: snapshot }).catch(() => {});
 }
 
 const credentialsOf = (store) => ({ secretKey: store.secretKey, appBearer: store.appBearer || null });

@@ -2,6 +2,7 @@
 // shows; the native side hands every status over by the event and by the page
 // global, which also carries a status published before this script ran.
 import { listen } from '../api/event.js';
+import { MOX_TOAST } from '../api/events.js';
 
 const FALLBACK_MESSAGE = 'MOX alert';
 
@@ -27,4 +28,4 @@ export function applyMoxToast(status) {
 window.__vdrApplyMoxToast = applyMoxToast;
 if (window.__vdrMoxToastLast !== undefined) applyMoxToast(window.__vdrMoxToastLast);
 else window.__vdrMoxToastLast = {};
-listen('vdr-mox-toast', (evt) => applyMoxToast(evt && evt.payload !== undefined ? evt.payload : {})).catch(() => {});
+listen(MOX_TOAST, (evt) => applyMoxToast(evt && evt.payload !== undefined ? evt.payload : {})).catch(() => {});

@@ -42,7 +42,7 @@ Status vdr_overlay_set_interactive(App& app, bool interactive) {
     }
     const Json payload = {{"interactive", interactive}};
     platform::emit_to_all(app, "vdr-ops-hud-interactive", payload);
-    platform::emit_to_window(app, kOpsHudWindow.label, "vdr-ops-hud", payload);
+    platform::emit_to_window(app, kOpsHudWindow.label, kOpsHudWindow.event, payload);
     return ok_status();
 }
 
