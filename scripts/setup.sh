@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  libx11-dev libxtst-dev libxrandr-dev libxext-dev
+  libx11-dev libxtst-dev libxext-dev
   libcurl4-openssl-dev libssl-dev libbrotli-dev nlohmann-json3-dev libsecret-1-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox xfwm4 xdotool x11-utils x11-xserver-utils imagemagick

@@ -62,10 +62,15 @@ bool keys_available();
 bool send_key(Key key, bool press);
 
 // ---- screen ----
-// The primary monitor in physical pixels.
+// Both as the web-view layer sees the screen, so that a window it sizes and
+// places lies where the placement computed, on one real monitor. Called on the
+// main thread.
+// The primary monitor in physical pixels: the one the layer calls primary, the
+// first monitor when the display names none.
 Rect primary_screen();
-// The system DPI (Xft.dpi) as the run started with it, the one value that the
-// layer and the placement both use; 0 when it is not set.
+// The system DPI: 96 x the layer's physical pixels per logical pixel on that
+// monitor (Xft.dpi as the run started with it; where the system sets none, the
+// toolkit's own scale, as GDK_SCALE sets it).
 std::uint32_t system_dpi();
 
 }  // namespace vdr::native

@@ -99,6 +99,11 @@ void destroy_all_windows(App& app);
 // The X11 window id of a native window; 0 when there is none or it is not X11's.
 std::uint64_t x11_window_id(GdkWindow* window);
 
+// ---- monitors (monitors.cpp) ----
+// The monitor GDK calls primary; the first one when the display names none (an X
+// server without a RandR primary output). Null without a display or monitor.
+GdkMonitor* primary_gdk_monitor();
+
 // ---- pixels (pixel_scale.cpp) ----
 // Physical pixels per logical pixel of the layer (the size a window is given, its
 // page's CSS pixels): the system DPI factor, Xft.dpi / 96, the same one the

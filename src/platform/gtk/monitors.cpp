@@ -3,35 +3,50 @@
 // like the positions a window is moved to and the native placement's screen; the
 // scale is the layer's physical pixels per logical pixel, the factor its window
 // sizes are multiplied by, so that a caller turns a logical size into the
-// physical rectangle the window will take.
+// physical rectangle the window will take. The overlay placement's screen is
+// the same primary monitor, so that what it computes lies on one real monitor.
 #include <algorithm>
 
 #include "platform/gtk/app_state.hpp"
+#include "platform/native.hpp"
 
 namespace vdr::platform {
 
+namespace gtk {
+
+GdkMonitor* primary_gdk_monitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return nullptr;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    return monitor;
+}
+
+}  // namespace gtk
+
 namespace {
 
-Monitor physical_monitor(const App& app, GdkMonitor* monitor) {
+native::Rect physical_area(GdkMonitor* monitor) {
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
     const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    return native::Rect{area.x * scale, area.y * scale, std::max(0, area.width * scale),
+                        std::max(0, area.height * scale)};
+}
+
+Monitor physical_monitor(const App& app, GdkMonitor* monitor) {
+    const native::Rect area = physical_area(monitor);
     Monitor m;
-    m.x = area.x * scale;
-    m.y = area.y * scale;
-    m.width = static_cast<std::uint32_t>(std::max(0, area.width * scale));
-    m.height = static_cast<std::uint32_t>(std::max(0, area.height * scale));
-    m.scale = gtk::logical_scale(app, scale);
+    m.x = area.x;
+    m.y = area.y;
+    m.width = static_cast<std::uint32_t>(area.width);
+    m.height = static_cast<std::uint32_t>(area.height);
+    m.scale = gtk::logical_scale(app, std::max(1, gdk_monitor_get_scale_factor(monitor)));
     return m;
 }
 
-// The primary monitor; the first one when the display names none (an X server
-// without a RandR primary output).
 std::optional<Monitor> primary_monitor(const App& app) {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return std::nullopt;
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    GdkMonitor* monitor = gtk::primary_gdk_monitor();
     if (!monitor) return std::nullopt;
     return physical_monitor(app, monitor);
 }
@@ -82,3 +97,12 @@ std::vector<Monitor> app_available_monitors(App& app) {
 }
 
 }  // namespace vdr::platform
+
+namespace vdr::native {
+
+Rect primary_screen() {
+    GdkMonitor* monitor = platform::gtk::primary_gdk_monitor();
+    return monitor ? platform::physical_area(monitor) : Rect{0, 0, 0, 0};
+}
+
+}  // namespace vdr::native

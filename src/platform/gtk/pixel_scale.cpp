@@ -1,9 +1,12 @@
 // How many physical pixels the layer's logical pixel covers, and how WebKit scales
-// a page on its own.
+// a page on its own. The overlay placement's system DPI is the same factor, so a
+// window that it sizes and places takes the rectangle it computed.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gtk/app_state.hpp"
 #include "platform/native.hpp"
+#include "platform/x11/screen.hpp"
 
 namespace vdr::platform::gtk {
 
@@ -11,15 +14,22 @@ namespace {
 
 constexpr double kReferenceDpi = 96.0;
 
-}  // namespace
+// Read once for the whole run: a window built at one scale keeps it.
+std::uint32_t run_xft_dpi() {
+    static const std::uint32_t dpi = native::read_xft_dpi();
+    return dpi;
+}
 
-double logical_scale(const App&, int gdk_scale) {
-    // The same reading as the overlay placement's screen model.
-    const std::uint32_t dpi = native::system_dpi();
+double scale_for(int gdk_scale) {
+    const std::uint32_t dpi = run_xft_dpi();
     // A display that only GDK_SCALE scales keeps GDK's meaning of a logical pixel.
     if (dpi == 0) return std::max(1, gdk_scale);
     return dpi / kReferenceDpi;
 }
+
+}  // namespace
+
+double logical_scale(const App&, int gdk_scale) { return scale_for(gdk_scale); }
 
 void settle_font_resolution() {
     // WebKit zooms every page by the font resolution / 96 and takes an unknown
@@ -38,3 +48,14 @@ double web_view_own_scale(GtkWidget* widget) {
 }
 
 }  // namespace vdr::platform::gtk
+
+namespace vdr::native {
+
+std::uint32_t system_dpi() {
+    // GDK gives every monitor of an X display the same scale.
+    GdkMonitor* monitor = platform::gtk::primary_gdk_monitor();
+    const int gdk_scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return static_cast<std::uint32_t>(std::lround(platform::gtk::kReferenceDpi * platform::gtk::scale_for(gdk_scale)));
+}
+
+}  // namespace vdr::native

@@ -13,7 +13,11 @@ namespace vdr::sim {
 
 void install_state(std::shared_ptr<State> s);
 
+// As the desktop layer: physical pixels per logical pixel from the system DPI,
+// where it is unset the toolkit's own scale.
 double scale_of(const State& s);
+// The monitor the layer calls primary: the first one when the display names none.
+native::Rect primary_monitor_rect(const State& s);
 std::int32_t physical(double logical, double scale);
 
 // Runs fn with the window under the lock, on the main thread; a missing label

@@ -1,9 +1,10 @@
 // The fake desktop behind native.hpp: windows of this process and of others,
 // their stacking, the foreground, the screen and the keyboard.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/native.hpp"
-#include "platform/sim/state.hpp"
+#include "platform/sim/layer.hpp"
 
 namespace vdr::sim {
 
@@ -24,8 +25,22 @@ void raise_locked(State& s, native::WindowId id) {
 void set_screen(native::Rect primary, std::uint32_t dpi) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
-    s->screen = primary;
+    s->monitors = {primary};
+    s->primary = 0;
     s->dpi = dpi;
+}
+
+void set_monitors(std::vector<native::Rect> monitors, std::optional<std::size_t> primary) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->monitors = std::move(monitors);
+    s->primary = primary;
+}
+
+void set_toolkit_scale(int scale) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->toolkit_scale = scale;
 }
 
 native::WindowId add_foreign_window(FakeWindow w) {
@@ -218,16 +233,17 @@ bool send_key(Key key, bool press) {
     return true;
 }
 
+// As the desktop answers them: from the layer's primary monitor and scale.
 Rect primary_screen() {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
-    return s->screen;
+    return sim::primary_monitor_rect(*s);
 }
 
 std::uint32_t system_dpi() {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
-    return s->dpi;
+    return static_cast<std::uint32_t>(std::lround(96.0 * sim::scale_of(*s)));
 }
 
 }  // namespace vdr::native

@@ -105,7 +105,13 @@ std::vector<Op> ops_of(OpKind kind);
 void clear_ops();
 
 // ---- the fake desktop ----
+// One monitor, the primary, and the system DPI (Xft.dpi; 0 when unset).
 void set_screen(native::Rect primary, std::uint32_t dpi);
+// The monitors in the toolkit's order and which one the display names primary;
+// none, as an X server without a RandR primary output.
+void set_monitors(std::vector<native::Rect> monitors, std::optional<std::size_t> primary);
+// The toolkit's own integer scale, as GDK_SCALE sets it (1 unless set).
+void set_toolkit_scale(int scale);
 native::WindowId add_foreign_window(FakeWindow w);  // a window of another process
 std::optional<FakeWindow> fake_window(native::WindowId id);
 std::vector<FakeWindow> fake_windows();

@@ -97,8 +97,13 @@ struct State {
     std::vector<native::WindowId> stacking;  // topmost first
     native::WindowId next_id = 0x400001;
     native::WindowId foreground = 0;
-    native::Rect screen{0, 0, 1920, 1080};
+    // The monitors in the toolkit's order (physical pixels) and the one the display
+    // names primary (none: an X server without a RandR primary output); the system
+    // DPI (Xft.dpi, 0 when unset) and the toolkit's own scale (GDK_SCALE).
+    std::vector<native::Rect> monitors{{0, 0, 1920, 1080}};
+    std::optional<std::size_t> primary = 0;
     std::uint32_t dpi = 96;
+    int toolkit_scale = 1;
     bool keys = true;
     std::map<std::uint32_t, std::string> image_paths;
 

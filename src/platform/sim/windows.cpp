@@ -1,4 +1,5 @@
 // The simulated windows by label: building them, their operations and queries.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/grant.hpp"
@@ -6,7 +7,7 @@
 
 namespace vdr::sim {
 
-double scale_of(const State& s) { return s.dpi == 0 ? 1.0 : s.dpi / 96.0; }
+double scale_of(const State& s) { return s.dpi == 0 ? std::max(1, s.toolkit_scale) : s.dpi / 96.0; }
 
 std::int32_t physical(double logical, double scale) {
     return static_cast<std::int32_t>(std::lround(logical * scale));

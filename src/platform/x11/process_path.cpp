@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,6 +45,20 @@ std::optional<std::string> read_whole(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A drive ("C:\Games\..."), the root of one ("\Games\...") or a Unix path from
+// "/" names the same program whatever folder the process runs in.
+bool names_its_own_folder(std::string_view program) {
+    if (program.size() >= 2 && program[1] == ':') return true;
+    return program.front() == '/' || program.front() == '\\';
+}
+
+// The program named relative to the working folder, as the Unix path it stands for.
+std::string in_folder(const std::string& folder, std::string_view program) {
+    std::string relative(program);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return (std::filesystem::path(folder) / relative).lexically_normal().string();
+}
+
 }  // namespace
 
 bool is_wine_loader(std::string_view exe_path) {
@@ -66,23 +82,29 @@ std::optional<std::string> windows_program_in_cmdline(std::string_view cmdline) 
     return std::nullopt;
 }
 
+std::optional<std::string> process_program(const std::string& proc_root, std::uint32_t pid) {
+    if (pid == 0) return std::nullopt;
+    const std::string proc = proc_root + "/" + std::to_string(pid);
+    auto exe = read_link(proc + "/exe");
+    if (!exe || exe->empty()) return std::nullopt;
+    if (!is_wine_loader(*exe)) return exe;
+    const auto cmdline = read_whole(proc + "/cmdline");
+    auto program = cmdline ? windows_program_in_cmdline(*cmdline) : std::nullopt;
+    if (!program) return exe;
+    if (names_its_own_folder(*program)) return program;
+    // Without its working folder the name is all there is; it then matches no
+    // rule that wants a folder.
+    const auto folder = read_link(proc + "/cwd");
+    if (!folder || folder->empty()) return program;
+    return in_folder(*folder, *program);
+}
+
 }  // namespace vdr::x11
 
 namespace vdr::native {
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(getpid()); }
 
-std::optional<std::string> process_image_path(std::uint32_t pid) {
-    if (pid == 0) return std::nullopt;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    auto exe = x11::read_link(proc + "/exe");
-    if (!exe || exe->empty()) return std::nullopt;
-    if (x11::is_wine_loader(*exe)) {
-        if (auto cmdline = x11::read_whole(proc + "/cmdline")) {
-            if (auto program = x11::windows_program_in_cmdline(*cmdline)) return program;
-        }
-    }
-    return exe;
-}
+std::optional<std::string> process_image_path(std::uint32_t pid) { return x11::process_program("/proc", pid); }
 
 }  // namespace vdr::native

@@ -1,51 +1,15 @@
-// The primary monitor (RandR's primary output, else the whole screen) and the
-// system DPI (the Xft.dpi resource that desktops set for scaled displays).
+// The system DPI as the X server holds it: the Xft.dpi resource that desktops set
+// for scaled displays.
 #include <X11/Xresource.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/native.hpp"
 #include "platform/x11/display.hpp"
 #include "platform/x11/screen.hpp"
 
 namespace vdr::native {
-namespace {
-
-std::optional<Rect> primary_output(x11::Connection& c) {
-    int event_base = 0, error_base = 0;
-    if (!XRRQueryExtension(c.display, &event_base, &error_base)) return std::nullopt;
-    const RROutput primary = XRRGetOutputPrimary(c.display, c.root);
-    if (primary == None) return std::nullopt;
-    XRRScreenResources* res = XRRGetScreenResourcesCurrent(c.display, c.root);
-    if (!res) return std::nullopt;
-    std::optional<Rect> out;
-    if (XRROutputInfo* info = XRRGetOutputInfo(c.display, res, primary)) {
-        if (info->crtc != None) {
-            if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(c.display, res, info->crtc)) {
-                if (crtc->width > 0 && crtc->height > 0)
-                    out = Rect{crtc->x, crtc->y, static_cast<std::int32_t>(crtc->width),
-                               static_cast<std::int32_t>(crtc->height)};
-                XRRFreeCrtcInfo(crtc);
-            }
-        }
-        XRRFreeOutputInfo(info);
-    }
-    XRRFreeScreenResources(res);
-    return out;
-}
-
-}  // namespace
-
-Rect primary_screen() {
-    x11::DisplayUse c;
-    if (!c) return Rect{0, 0, 0, 0};
-    if (auto output = primary_output(*c)) return *output;
-    const int screen = DefaultScreen(c->display);
-    return Rect{0, 0, DisplayWidth(c->display, screen), DisplayHeight(c->display, screen)};
-}
 
 std::uint32_t read_xft_dpi() {
     x11::DisplayUse c;
@@ -67,13 +31,6 @@ std::uint32_t read_xft_dpi() {
             dpi = static_cast<std::uint32_t>(std::lround(parsed));
     }
     XrmDestroyDatabase(db);
-    return dpi;
-}
-
-std::uint32_t system_dpi() {
-    // Read once for the whole run: the layer's window scale and the overlay
-    // placement must agree, and a window built at one scale keeps it.
-    static const std::uint32_t dpi = read_xft_dpi();
     return dpi;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The system DPI as the X server holds it now; the layer and the placement take
-// the run's one reading through native::system_dpi instead.
+// The system DPI as the X server holds it now; the layer reads it once for the
+// run, and the placement takes the layer's scale through native::system_dpi.
 #include <cstdint>
 
 namespace vdr::native {

@@ -1,4 +1,4 @@
-// Drives the X11 window and screen functions of native.hpp on the current display,
+// Drives the X11 window functions of native.hpp on the current display,
 // one command a line on standard input, one JSON answer a line on standard output:
 //   map WIDTH HEIGHT TITLE    maps an undecorated top-level window of this process,
 //                             as the overlays are (_NET_WM_PID, WM_TAKE_FOCUS and
@@ -13,7 +13,7 @@
 //   place ID X Y W H          the native.hpp operations; answer null or a bool
 //   state ID                  {visible, noactivate, rect}
 //   input_shape ID            the rectangles of the window's input shape
-//   screen                    {x, y, width, height, dpi}
+//   dpi                       Xft.dpi as the server holds it now
 // The windows live until standard input ends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -103,10 +103,7 @@ json run(std::istringstream& in, const std::string& command) {
             if (native::window_process_id(w) == native::current_process_id()) out.push_back(w);
         return out;
     }
-    if (command == "screen") {
-        const native::Rect r = native::primary_screen();
-        return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}, {"dpi", native::read_xft_dpi()}};
-    }
+    if (command == "dpi") return native::read_xft_dpi();
     in >> id;
     if (command == "topmost") { in >> a; native::window_set_topmost(id, a != 0); return nullptr; }
     if (command == "noactivate") { in >> a; native::window_set_noactivate(id, a != 0); return nullptr; }

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The X11 window and screen functions of the native layer against real windows
-on a private Xvfb display, with or without a window manager (openbox).
+"""The X11 window functions and the Xft.dpi reading of the native layer against
+real windows on a private Xvfb display, with or without a window manager (openbox).
 
 usage: x11_native_test.py DRIVER [--openbox]"""
 import os
@@ -41,16 +41,11 @@ def active_window(d):
     return ids[0] if ids else 0
 
 
-def screen_and_dpi(d, drv, checks):
-    checks.expect(drv("screen") == {"x": 0, "y": 0, "width": 1920, "height": 1080, "dpi": 0},
-                  f"screen without a primary output or Xft.dpi: {drv('screen')}")
-    outputs = [l.split()[0] for l in d.run(["xrandr", "-q"]).splitlines() if " connected" in l]
-    if outputs:
-        subprocess.run(["xrandr", "--output", outputs[0], "--primary"], env=d.env, check=True, timeout=10)
-        checks.expect(drv("screen")["width"] == 1920, f"screen from the primary output: {drv('screen')}")
+def xft_dpi(d, drv, checks):
+    checks.expect(drv("dpi") == 0, f"without Xft.dpi: dpi {drv('dpi')}")
     for text, dpi in (("Xft.dpi: 144\n", 144), ("Xft.dpi: 120.4\n", 120), ("Xft.dpi: 0\n", 0), ("Xft.dpi: x\n", 0)):
         set_dpi(d, text)
-        checks.expect(drv("screen")["dpi"] == dpi, f"{text.strip()}: dpi {drv('screen')['dpi']}")
+        checks.expect(drv("dpi") == dpi, f"{text.strip()}: dpi {drv('dpi')}")
 
 
 def own_windows(d, drv, checks, wm):
@@ -151,7 +146,7 @@ def main():
     checks = Checks()
     with Desktop(window_manager="openbox" if wm else None, tray=False) as d:
         drv = Driver(d, driver)
-        screen_and_dpi(d, drv, checks)
+        xft_dpi(d, drv, checks)
         hud = own_windows(d, drv, checks, wm)
         placement(d, drv, checks, hud)
         hiding(d, drv, checks, hud, wm)

@@ -12,7 +12,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from hud import TITLE, flag_lines, painted, start_forced, tab_row  # noqa: E402
+from page_view import accessible_env, page_nodes  # noqa: E402
 from pixels import Picture  # noqa: E402
+from tracked_cards import TRACKER_TITLE, seed_cards  # noqa: E402
 from x11_driver import Driver  # noqa: E402
 
 
@@ -74,6 +76,25 @@ def case_forced_hud_at_144_dpi_takes_its_physical_size(program, driver):
         x11 = Driver(d, driver)
         shape = x11("input_shape", int(wid))
         assert shape == [[0, 0, 900, 1110]], shape
+        d.quit_by_tray(p)
+
+
+def case_gdk_scale_2_alone_fits_the_hud_and_the_tracker_to_a_3840_by_2160_screen(program, driver):
+    """GDK_SCALE=2 without Xft.dpi: the overlays are placed at the scale their
+    windows take, so the HUD stays on the screen and the tracker's page keeps its
+    340 x 560 CSS pixels."""
+    with Desktop(screen="3840x2160") as d:
+        seed_cards(d.home)
+        p, wid = start_forced(d, program, accessible_env(dict(d.env, GDK_SCALE="2")))
+        # 600 x 740 logical at the right middle: 1200 x 1480 physical, margin 32.
+        d.wait_for(lambda: placed(d, wid, geometry(2608, 340, 1200, 1480)), timeout=3.0,
+                   what=f"the HUD at its place: {d.geometry(wid)}")
+        tracker = d.wait_for(lambda: d.windows(TRACKER_TITLE), timeout=15.0, what="the tracker window")[0]
+        d.wait_for(lambda: placed(d, tracker, geometry(3128, 1008, 680, 1120)), timeout=3.0,
+                   what=f"the tracker at the lower right: {d.geometry(tracker)}")
+        page = d.wait_for(lambda: [(n.w, n.h) for n in page_nodes(d, TRACKER_TITLE) if n.role == "document web"],
+                          what="the tracker's page on the accessibility bus")
+        assert page == [(340, 560)], page
         d.quit_by_tray(p)
 
 

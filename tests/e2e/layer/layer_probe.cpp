@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/app.hpp"
+#include "platform/native.hpp"
 #include "platform/threads.hpp"
 
 namespace p = vdr::platform;
@@ -101,7 +102,17 @@ bool handle_command(p::App& app, p::Invoke& call) {
     return true;
 }
 
-// Orders from the test, one a line: exit CODE | ignore LABEL 0|1 | info LABEL |
+// The overlay placement's screen as the desktop backend answers it, on the main
+// thread where it is asked.
+void say_screen(p::App& app) {
+    p::post_to_main_thread(app, [](p::App&) {
+        const vdr::native::Rect r = vdr::native::primary_screen();
+        say("SCREEN " + Json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height},
+                             {"dpi", vdr::native::system_dpi()}}.dump());
+    });
+}
+
+// Orders from the test, one a line: exit CODE | ignore LABEL 0|1 | info LABEL | screen |
 // close LABEL | hide LABEL | show LABEL | min LABEL | unmin LABEL | focus LABEL |
 // top LABEL 0|1 | size LABEL W H | move LABEL X Y | emit LABEL|* EVENT JSON |
 // eval LABEL SCRIPT.
@@ -120,6 +131,8 @@ void read_orders(p::App* app) {
             p::window_set_ignore_cursor_events(w, on != 0);
         } else if (order == "info") {
             say("INFO " + window_info(*app, label).dump());
+        } else if (order == "screen") {
+            say_screen(*app);
         } else if (order == "close") {
             p::window_close(w);
         } else if (order == "hide") {

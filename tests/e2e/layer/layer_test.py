@@ -123,6 +123,11 @@ class Probe:
         self.send(f"info {label}")
         return json.loads(self.expect("INFO "))
 
+    def screen(self):
+        """The overlay placement's screen: the primary monitor and the system DPI."""
+        self.send("screen")
+        return json.loads(self.expect("SCREEN "))
+
     def wait(self, timeout=15):
         code = self.proc.wait(timeout)
         end = time.time() + 2
@@ -399,6 +404,8 @@ def case_scaled_display(program):
         info = p.info("opt-c")
         assert info["monitor"] == {"x": 0, "y": 0, "width": 1920, "height": 1080, "scale": 2.0}, info
         assert info["appPrimary"] == info["monitor"], info
+        # The placement counts the same two physical pixels to a logical one.
+        assert p.screen() == {"x": 0, "y": 0, "width": 1920, "height": 1080, "dpi": 192}, p.screen()
         c = d.wait_for(lambda: d.windows("Options C"), what="window C")[0]
         p.order("size opt-c 250 150")
         d.wait_for(lambda: (d.geometry(c)["Width"], d.geometry(c)["Height"]) == ("500", "300"), what="C resized")
@@ -420,6 +427,8 @@ def case_system_dpi(program):
     CSS pixels, moves stay physical. At Xft.dpi 0 (no DPI) the factor is 1."""
     rows = [("144", 1.5, ("60", "0", "900", "1110")), ("0", 1.0, ("40", "0", "600", "740"))]
     for dpi, factor, (x, y, width, height) in rows:
+        # What the overlay placement reads: the same factor, as a DPI.
+        want_screen = {"x": 0, "y": 0, "width": 1920, "height": 1080, "dpi": round(96 * factor)}
         with desktop(tray=False) as d:
             subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n", env=d.env, text=True, check=True,
                            timeout=10)
@@ -438,6 +447,7 @@ def case_system_dpi(program):
             assert page_size(p, "dpi") == [600, 740], dpi
             monitor = p.info("dpi")["monitor"]
             assert monitor == {"x": 0, "y": 0, "width": 1920, "height": 1080, "scale": factor}, (dpi, monitor)
+            assert p.screen() == want_screen, (dpi, p.screen())
             p.order("size dpi 400 300")
             resized = (str(round(400 * factor)), str(round(300 * factor)))
             d.wait_for(lambda: where()[2:] == resized, what=f"{dpi}: the window resized: {where()}")

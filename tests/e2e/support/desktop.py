@@ -58,7 +58,7 @@ def first_window(xprop_line):
 
 class Desktop:
     def __init__(self, window_manager=DEFAULT_WINDOW_MANAGER, tray=True, home=None, xvfb_args=(),
-                 bus_services=True):
+                 bus_services=True, screen="1920x1080"):
         # One of WINDOW_MANAGERS, or None for a bare X server.
         assert window_manager in WINDOW_MANAGERS + (None,), window_manager
         self.window_manager = window_manager
@@ -66,6 +66,7 @@ class Desktop:
         # without them installed (the Secret Service would otherwise be started).
         self.bus_services = bus_services
         self.xvfb_args = tuple(xvfb_args)  # more server options, e.g. ("-extension", "XTEST") to go without it
+        self.screen = screen  # the screen's size, WIDTHxHEIGHT
         self.tray = tray
         self.root = tempfile.mkdtemp(prefix="vdr-e2e-")
         self.home = home or os.path.join(self.root, "home")
@@ -145,8 +146,8 @@ class Desktop:
         # suite's server. Start again until the display is our server's own.
         for _ in range(5):
             r, w = os.pipe()
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                                     *self.xvfb_args],
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen + "x24",
+                                     "-nolisten", "tcp", *self.xvfb_args],
                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
             # The server writes the number and its newline separately, and ends

@@ -8,8 +8,8 @@ from pixels import near
 TITLE = "Ops HUD"
 
 
-def start_forced(d, program):
-    env = dict(d.env, VDR_FORCE_HUD="1")
+def start_forced(d, program, env=None):
+    env = dict(env or d.env, VDR_FORCE_HUD="1")
     p = d.spawn([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     d.wait_for(lambda: d.windows("Voidreach Divirura"), what="the control panel window")
     # The forced publish comes 3.5 s after the start; the HUD is built 40 ms later.
