@@ -107,6 +107,7 @@ void clear_ops();
 // ---- the fake desktop ----
 void set_screen(native::Rect primary, std::uint32_t dpi);
 native::WindowId add_foreign_window(FakeWindow w);  // a window of another process
+void remove_foreign_window(native::WindowId id);   // its process closed it
 std::optional<FakeWindow> fake_window(native::WindowId id);
 std::vector<FakeWindow> fake_windows();
 void set_foreground(native::WindowId id);
