@@ -53,7 +53,8 @@ bool build_overlay_once(platform::App& app, const OverlayWindow& window, const O
     // Non-activating before its first show: some window managers read part of it
     // only when they take the window on (xfwm4 keeps offering the focus to a
     // window that asked for it then), so a click would give it the keyboard.
-    if (auto handle = own_window_handle(built.value())) apply_noactivate_rule(*handle);
+    if (!options.focused && !options.visible)
+        if (auto handle = own_window_handle(built.value())) apply_noactivate_rule(*handle);
     watch_game_window(app);
     own_by_game(built.value());
     if (build.after) build.after(app, built.value());

@@ -133,10 +133,17 @@ bool window_set_owner(WindowId w, WindowId owner) {
     if (owner != 0 && XGetWindowAttributes(c->display, owner, &a) == 0) return false;
     Window current = None;
     const bool has = XGetTransientForHint(c->display, w, &current) != 0 && current != None;
-    if (owner == 0) {
-        if (has) XDeleteProperty(c->display, w, XA_WM_TRANSIENT_FOR);
-    } else if (!has || current != owner) {
-        XSetTransientForHint(c->display, w, owner);
+    if (has ? current == owner : owner == 0) return true;
+    if (owner == 0) XDeleteProperty(c->display, w, XA_WM_TRANSIENT_FOR);
+    else XSetTransientForHint(c->display, w, owner);
+    // Xfwm4 restacks a managed window by its new owner only when its layer
+    // changes, so a keep-above window asks for its state again.
+    const Atom above = x11::atom(*c, "_NET_WM_STATE_ABOVE");
+    auto state = net_wm_state(*c, w);
+    if (x11::ewmh_wm_present(*c) && managed(*c, w) && std::find(state.begin(), state.end(), above) != state.end()) {
+        for (long action : {kStateRemove, kStateAdd})
+            x11::send_client_message(*c, c->root, w, x11::atom(*c, "_NET_WM_STATE"), x11::kToWindowManager,
+                                     {action, static_cast<long>(above), 0, kSourceApplication});
     }
     XFlush(c->display);
     return true;

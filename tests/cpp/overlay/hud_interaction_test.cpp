@@ -7,7 +7,6 @@
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/hud/state.hpp"
-#include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/toast/commands.hpp"
 #include "lib/overlay/toast/window.hpp"
 #include "overlay_fixture.hpp"
@@ -29,9 +28,9 @@ struct HudInteraction : vdr::testing::OverlayTest {
 
 // A window manager may read a window's focus hints only when it takes the window
 // on (xfwm4 then keeps offering the focus to a window that took it on request),
-// so an overlay refuses the focus before its first show, not only once placed.
-TEST_F(HudInteraction, OverlaysRefuseTheFocusBeforeTheirFirstShow) {
-    ASSERT_TRUE(vdr_overlay_publish(app(), Json{{"visible", true}}).ok());
+// so an overlay built hidden refuses the focus before its first show, not only
+// once placed.
+TEST_F(HudInteraction, AnOverlayBuiltHiddenRefusesTheFocusBeforeItsFirstShow) {
     ASSERT_TRUE(vdr_mox_toast_publish(app(), Json{{"visible", true}, {"message", "Deal accepted"}}).ok());
     sim::advance(1000);
     const auto ops = sim::ops();
@@ -40,11 +39,9 @@ TEST_F(HudInteraction, OverlaysRefuseTheFocusBeforeTheirFirstShow) {
                    return op.kind == kind && op.target == target;
                }) - ops.begin();
     };
-    for (const OverlayWindow* w : {&kOpsHudWindow, &kMoxToastWindow}) {
-        const auto shown = first(OpKind::Show, w->label);
-        ASSERT_LT(shown, std::ssize(ops)) << w->label;
-        EXPECT_LT(first(OpKind::NativeNoactivate, w->title), shown) << w->label;
-    }
+    const auto shown = first(OpKind::Show, kMoxToastWindow.label);
+    ASSERT_LT(shown, std::ssize(ops));
+    EXPECT_LT(first(OpKind::NativeNoactivate, kMoxToastWindow.title), shown);
 }
 
 TEST_F(HudInteraction, CompactModeOpensAHiddenHudInTheRequestedForm) {

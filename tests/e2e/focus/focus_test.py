@@ -226,8 +226,9 @@ def case_a_trading_toast_leaves_the_game_the_keyboard():
 
 
 def hud_tab_point(d, rect):
-    """The middle of the HUD's second tab, found in a screenshot of the HUD at
-    its place; None while the tab row is not painted yet."""
+    """The middle of the HUD's last tab, found in a screenshot of the HUD at its
+    place (right of the recipe window, which covers the HUD's left part); None
+    while the tab row is not painted yet."""
     picture = Picture(d.screen_shot(os.path.join(d.root, "hud.png"), *rect))
     try:
         top, bottom = tab_band(picture)
@@ -236,7 +237,7 @@ def hud_tab_point(d, rect):
         return None
     if len(boxes) < 2:
         return None
-    left, right = boxes[1]
+    left, right = boxes[-1]
     return rect[0] + (left + right) // 2, rect[1] + (top + bottom) // 2
 
 
