@@ -48,6 +48,12 @@ bool window_has_noactivate(WindowId w);
 // A no-activate window never takes the input focus when it maps or is clicked.
 void window_set_noactivate(WindowId w, bool on);
 void window_set_topmost(WindowId w, bool on);
+// Owned by `owner` (a window of any process; 0 for none): the window manager
+// keeps it above its owner, also above an owner in a layer over keep-above
+// windows (a focused fullscreen one), and treats it as part of it (its
+// desktop, its minimising). False, changing nothing, when either window is
+// gone or the owner is the window itself.
+bool window_set_owner(WindowId w, WindowId owner);
 void window_show(WindowId w);
 void window_hide(WindowId w);
 // Moves and sizes in physical pixels and shows, without activating.

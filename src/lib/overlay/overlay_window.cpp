@@ -1,5 +1,6 @@
 #include "lib/overlay/overlay_window.hpp"
 
+#include "lib/overlay/above_game.hpp"
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/publishing.hpp"
@@ -49,6 +50,13 @@ bool build_overlay_once(platform::App& app, const OverlayWindow& window, const O
     }
     if (!build.built_log.empty()) platform::append_debug_log(std::string(build.built_log));
     platform::window_set_ignore_cursor_events(built.value(), build.click_through());
+    // Non-activating before its first show: some window managers read part of it
+    // only when they take the window on (xfwm4 keeps offering the focus to a
+    // window that asked for it then), so a click would give it the keyboard.
+    if (!options.focused && !options.visible)
+        if (auto handle = own_window_handle(built.value())) apply_noactivate_rule(*handle);
+    watch_game_window(app);
+    own_by_game(built.value());
     if (build.after) build.after(app, built.value());
     return true;
 }

@@ -1,4 +1,5 @@
 // The list of overlay windows: a new window's description is added here.
+#include "lib/overlay/above_game.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
 #include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/hud/window.hpp"
@@ -25,6 +26,7 @@ void reset_overlay_state() {
     // The core's own: the layout slots that every placed overlay shares.
     LAYOUT_ACTIVE.store(false);
     LayoutRecord.write([](LayoutSlots& v) { v = LayoutSlots{}; });
+    reset_game_watch();
 }
 
 }  // namespace vdr::overlay

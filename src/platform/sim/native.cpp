@@ -49,6 +49,14 @@ native::WindowId add_foreign_window(FakeWindow w) {
     return add_fake_locked(*s, std::move(w));
 }
 
+void remove_foreign_window(native::WindowId id) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    s->fakes.erase(id);
+    std::erase(s->stacking, id);
+    if (s->foreground == id) s->foreground = 0;
+}
+
 std::optional<FakeWindow> fake_window(native::WindowId id) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
@@ -167,6 +175,16 @@ void window_set_topmost(WindowId w, bool on) {
         record_native(s, sim::OpKind::NativeTopmost, f, on ? "true" : "false");
         return 0;
     });
+}
+
+bool window_set_owner(WindowId w, WindowId owner) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->fakes.find(w);
+    if (it == s->fakes.end() || owner == w || (owner != 0 && !s->fakes.contains(owner))) return false;
+    it->second.owner = owner;
+    record_native(*s, sim::OpKind::NativeOwner, it->second, owner ? std::to_string(owner) : "none");
+    return true;
 }
 
 void window_show(WindowId w) {

@@ -35,6 +35,7 @@ std::string op_kind_name(OpKind kind) {
         case OpKind::SecretClear: return "secret_clear";
         case OpKind::NativeNoactivate: return "native_noactivate";
         case OpKind::NativeTopmost: return "native_topmost";
+        case OpKind::NativeOwner: return "native_owner";
         case OpKind::NativeShow: return "native_show";
         case OpKind::NativeHide: return "native_hide";
         case OpKind::NativePlace: return "native_place";

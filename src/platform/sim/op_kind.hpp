@@ -39,6 +39,7 @@ enum class OpKind {
     // native window functions, by title, and keys sent
     NativeNoactivate,
     NativeTopmost,
+    NativeOwner,
     NativeShow,
     NativeHide,
     NativePlace,

@@ -113,6 +113,7 @@ void set_monitors(std::vector<native::Rect> monitors, std::optional<std::size_t>
 // The toolkit's own integer scale, as GDK_SCALE sets it (1 unless set).
 void set_toolkit_scale(int scale);
 native::WindowId add_foreign_window(FakeWindow w);  // a window of another process
+void remove_foreign_window(native::WindowId id);   // its process closed it
 std::optional<FakeWindow> fake_window(native::WindowId id);
 std::vector<FakeWindow> fake_windows();
 void set_foreground(native::WindowId id);

@@ -1,10 +1,16 @@
-// Keep-above and no-activate on the program's own windows, as EWMH and ICCCM
-// let a client ask for them.
+// Keep-above, ownership and no-activate on the program's own windows, as EWMH
+// and ICCCM let a client ask for them.
 //
 // Keep-above: a mapped, managed window asks the window manager with a
 // _NET_WM_STATE message; a withdrawn one (or one no manager handles yet) carries
 // the state in its own _NET_WM_STATE property, which the manager reads when it
 // maps the window. Without a window manager the window is simply raised.
+//
+// Ownership: WM_TRANSIENT_FOR. EWMH lets a manager stack a focused fullscreen
+// window above keep-above windows (openbox and KWin do), but a transient stays
+// above its parent in every manager, so an overlay owned by the game stays in
+// sight over it; and the overlay stays managed, so it is still in the client
+// list. The manager reads a change of the property at once.
 //
 // No-activate: the WM_HINTS input field is False and WM_TAKE_FOCUS is left out of
 // WM_PROTOCOLS (ICCCM's "no input" model: the manager never gives such a window
@@ -118,6 +124,29 @@ void window_set_topmost(WindowId w, bool on) {
         write_atoms(*c, w, x11::atom(*c, "_NET_WM_STATE"), state);
     }
     XFlush(c->display);
+}
+
+bool window_set_owner(WindowId w, WindowId owner) {
+    x11::DisplayUse c;
+    XWindowAttributes a;
+    if (!c || w == 0 || w == owner || XGetWindowAttributes(c->display, w, &a) == 0) return false;
+    if (owner != 0 && XGetWindowAttributes(c->display, owner, &a) == 0) return false;
+    Window current = None;
+    const bool has = XGetTransientForHint(c->display, w, &current) != 0 && current != None;
+    if (has ? current == owner : owner == 0) return true;
+    if (owner == 0) XDeleteProperty(c->display, w, XA_WM_TRANSIENT_FOR);
+    else XSetTransientForHint(c->display, w, owner);
+    // Xfwm4 restacks a managed window by its new owner only when its layer
+    // changes, so a keep-above window asks for its state again.
+    const Atom above = x11::atom(*c, "_NET_WM_STATE_ABOVE");
+    auto state = net_wm_state(*c, w);
+    if (x11::ewmh_wm_present(*c) && managed(*c, w) && std::find(state.begin(), state.end(), above) != state.end()) {
+        for (long action : {kStateRemove, kStateAdd})
+            x11::send_client_message(*c, c->root, w, x11::atom(*c, "_NET_WM_STATE"), x11::kToWindowManager,
+                                     {action, static_cast<long>(above), 0, kSourceApplication});
+    }
+    XFlush(c->display);
+    return true;
 }
 
 }  // namespace vdr::native

@@ -7,7 +7,8 @@
 // Options: --title T (the window's title), --log FILE, --refuse-focus (its hints
 // refuse the input focus and it does not take focus on request), --latin1-title
 // (the title only in the legacy WM_NAME, encoded as ISO 8859-1, as older clients
-// do). Any other argument is ignored, so the probe can stand behind a made-up
+// do), --fullscreen (asks to be mapped fullscreen, as Wine asks for a borderless
+// game that covers the screen). Any other argument is ignored, so the probe can stand behind a made-up
 // command line.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     const char* log_path = nullptr;
     bool refuse_focus = false;
     bool latin1_title = false;
+    bool fullscreen = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--title") && i + 1 < argc) {
             title = argv[++i];
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
             refuse_focus = true;
         } else if (!std::strcmp(argv[i], "--latin1-title")) {
             latin1_title = true;
+        } else if (!std::strcmp(argv[i], "--fullscreen")) {
+            fullscreen = true;
         }
     }
     if (log_path == nullptr) {
@@ -80,6 +84,12 @@ int main(int argc, char** argv) {
     XSetWMHints(d, w, &hints);
     Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &delete_window, 1);
+    if (fullscreen) {
+        // EWMH: a client sets its first states in the property before it maps.
+        const Atom state = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&state), 1);
+    }
     XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XMapWindow(d, w);
 

@@ -7,6 +7,8 @@
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/hud/state.hpp"
+#include "lib/overlay/toast/commands.hpp"
+#include "lib/overlay/toast/window.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {
@@ -23,6 +25,24 @@ struct HudInteraction : vdr::testing::OverlayTest {
         sim::clear_ops();
     }
 };
+
+// A window manager may read a window's focus hints only when it takes the window
+// on (xfwm4 then keeps offering the focus to a window that took it on request),
+// so an overlay built hidden refuses the focus before its first show, not only
+// once placed.
+TEST_F(HudInteraction, AnOverlayBuiltHiddenRefusesTheFocusBeforeItsFirstShow) {
+    ASSERT_TRUE(vdr_mox_toast_publish(app(), Json{{"visible", true}, {"message", "Deal accepted"}}).ok());
+    sim::advance(1000);
+    const auto ops = sim::ops();
+    auto first = [&ops](OpKind kind, std::string_view target) {
+        return std::find_if(ops.begin(), ops.end(), [&](const sim::Op& op) {
+                   return op.kind == kind && op.target == target;
+               }) - ops.begin();
+    };
+    const auto shown = first(OpKind::Show, kMoxToastWindow.label);
+    ASSERT_LT(shown, std::ssize(ops));
+    EXPECT_LT(first(OpKind::NativeNoactivate, kMoxToastWindow.title), shown);
+}
 
 TEST_F(HudInteraction, CompactModeOpensAHiddenHudInTheRequestedForm) {
     store_hud_placement("lower-left", false, 1.2);

@@ -10,7 +10,8 @@
 //                             them, topmost first
 // A title is the rest of the line after one blank.
 //   topmost ID 0|1, noactivate ID 0|1, show ID, hide ID, raise ID,
-//   place ID X Y W H          the native.hpp operations; answer null or a bool
+//   owner ID OWNER, place ID X Y W H
+//                             the native.hpp operations; answer null or a bool
 //   state ID                  {visible, noactivate, rect}
 //   input_shape ID            the rectangles of the window's input shape
 //   dpi                       Xft.dpi as the server holds it now
@@ -110,6 +111,11 @@ json run(std::istringstream& in, const std::string& command) {
     if (command == "show") { native::window_show(id); return nullptr; }
     if (command == "hide") { native::window_hide(id); return nullptr; }
     if (command == "raise") { native::window_raise(id); return nullptr; }
+    if (command == "owner") {
+        unsigned long owner = 0;
+        in >> owner;
+        return native::window_set_owner(id, owner);
+    }
     if (command == "place") {
         in >> a >> b >> c >> e;
         return native::window_place(id, native::Rect{a, b, c, e});

@@ -98,6 +98,23 @@ def keep_above(d, drv, checks, hud):
     d.wait_for(lambda: "_NET_WM_STATE_ABOVE" in xprop(d, later, "_NET_WM_STATE"), what="keep-above after the map")
 
 
+def ownership(d, drv, checks, hud, wm):
+    """Owned by another window, and no longer; refused for itself or a window
+    that is gone, which leaves the owner as it was."""
+    game = drv("map", 300, 300, "Voidreach")
+    if wm:
+        d.wait_for(lambda: game in root_list(d, "_NET_CLIENT_LIST"), what="openbox to manage the game")
+    transient = lambda: xprop(d, hud, "WM_TRANSIENT_FOR")  # noqa: E731
+    checks.expect(drv("owner", hud, game) is True, "owner answered false")
+    checks.expect(hex(game) in transient(), f"owner not set: {transient()}")
+    for owner in (hud, 0x7ffffff):
+        checks.expect(drv("owner", hud, owner) is False, f"owner {owner:#x} accepted")
+        checks.expect(hex(game) in transient(), f"a refused owner changed it: {transient()}")
+    checks.expect(drv("owner", 0x7ffffff, game) is False, "a window that is gone took an owner")
+    checks.expect(drv("owner", hud, 0) is True, "clearing answered false")
+    checks.expect("not found" in transient(), f"owner not cleared: {transient()}")
+
+
 def click(d, wid):
     g = d.geometry(str(wid))
     x = int(g["Absolute upper-left X"]) + 20
@@ -152,6 +169,7 @@ def main():
         hiding(d, drv, checks, hud, wm)
         if wm:
             keep_above(d, drv, checks, hud)
+        ownership(d, drv, checks, hud, wm)
         no_activate(d, drv, checks, hud, wm)
         raising(d, drv, checks, wm)
     if checks.failures:

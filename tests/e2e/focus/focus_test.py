@@ -4,6 +4,8 @@ window manager the desktop runs: with a stand-in game active, the forced start's
 Ops HUD, tracker and recipe window, a trading toast and the AFK banner (both
 styles) come up, are placed and published again; the game keeps the input focus
 and stays the active window all along, and a key pressed afterwards reaches it.
+Over a fullscreen game the HUD and the tracker stay above it and in sight, and a
+click on the unlocked HUD leaves the game active.
 
 usage: focus_test.py PROBE GAME_PROBE CASE (PROBE: the program with page orders
 on its standard input, trading_probe)"""
@@ -16,6 +18,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import stand_in_game  # noqa: E402
 from desktop import Desktop, first_window  # noqa: E402
+from hud import tab_band, tab_row  # noqa: E402
+from pixels import Picture  # noqa: E402
 
 PROBE, GAME_PROBE, CASE = sys.argv[1:4]
 PANEL = "Voidreach Divirura"
@@ -29,6 +33,10 @@ AFK_SCREEN = ("AFK", (0, 0, 1920, 1080))
 # How long the test keeps watching once a window is at its place: the show's
 # later placements and publishes come within it.
 SETTLE_S = 1.5
+# The stand-in game's window colour.
+GAME_WHITE = (255, 255, 255)
+# A point of the fullscreen game that no overlay covers.
+GAME_POINT = (40, 1040)
 
 
 def rect_of(d, wid):
@@ -52,16 +60,43 @@ class ActiveWindows:
             self.seen.append(first_window(line))
 
 
+def parent_of(d, wid):
+    out = d.run(["xwininfo", "-children", "-id", str(wid)])
+    line = next(l for l in out.splitlines() if "Parent window id:" in l)
+    return int(line.split("Parent window id:")[1].split()[0], 16)
+
+
+def root_child_of(d, wid, root):
+    """The root's child that holds the window: its frame, or itself."""
+    while (up := parent_of(d, wid)) != root:
+        wid = up
+    return wid
+
+
+def root_children_top_first(d):
+    """The root's children in the server's stacking order, topmost first, and the
+    root's id."""
+    out = d.run(["xwininfo", "-root", "-children"]).splitlines()
+    root = int(next(l for l in out if "Root window id:" in l).split("Root window id:")[1].split()[0], 16)
+    start = next(i for i, l in enumerate(out) if l.strip().endswith(("children:", "child:")))
+    # xwininfo lists them topmost first.
+    return [int(l.split()[0], 16) for l in out[start + 1:] if l.strip().startswith("0x")], root
+
+
+def start_game(d, fullscreen):
+    game = stand_in_game.start(GAME_PROBE, d.root, d.env, options=("--fullscreen",) if fullscreen else ())
+    d.procs.append(game.proc)
+    return game, d.wait_for(game.window, what="the stand-in game's window")
+
+
 class Session:
     """The stand-in game made active, then the program started with the
     environment's switches; the game is made active again once the control panel
     is up (the user started the program, whose panel may take the focus)."""
 
-    def __init__(self, d, extra_env=None):
+    def __init__(self, d, extra_env=None, fullscreen=False):
         self.d = d
-        self.game = stand_in_game.start(GAME_PROBE, d.root, d.env)
-        d.procs.append(self.game.proc)
-        self.wid = d.wait_for(self.game.window, what="the stand-in game's window")
+        self.game, self.wid = start_game(d, fullscreen)
         self.program = d.spawn([PROBE], env=dict(d.env, **(extra_env or {})), stdin=subprocess.PIPE,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
         d.wait_for(lambda: d.windows(PANEL), timeout=60, what="the control panel")
@@ -69,6 +104,7 @@ class Session:
         self.activate_game()
 
     def activate_game(self):
+        """Makes the game active and, from here on, checks that it keeps the keyboard."""
         self.d.run(["xdotool", "windowactivate", "--sync", str(self.wid)], check=True)
         self.d.wait_for(self.game_has_keyboard, what="the game to be active with the input focus")
         # From here on the game may lose neither.
@@ -81,10 +117,13 @@ class Session:
         spied = self.active.seen and self.active.seen[-1] == self.wid
         return focus == str(self.wid) and self.d.active_window() == self.wid and spied
 
-    def order(self, script):
-        """A script run in the control panel's page."""
-        self.program.stdin.write("eval main " + script + "\n")
+    def order(self, script, label="main"):
+        """A script run in the control panel's page, or in another window's."""
+        self.program.stdin.write(f"eval {label} {script}\n")
         self.program.stdin.flush()
+
+    def order_hud(self, script):
+        self.order(script, "vdr-ops-hud")
 
     def watch_until_placed(self, *windows, resend=None):
         """Sends the order, if any, and waits for each (title, rectangle) to be
@@ -111,6 +150,46 @@ class Session:
         assert not lost and not others, (f"the game lost the keyboard: focus out {len(lost)} time(s), "
                                          f"active windows {named or others}, focus now on "
                                          f"{self.d.run(['xdotool', 'getwindowfocus', 'getwindowname']).strip()}")
+
+    def replace_game(self):
+        """The game restarted: a new fullscreen window, the old one gone."""
+        old = self.game
+        self.game, self.wid = start_game(self.d, fullscreen=True)
+        old.proc.kill()
+        old.proc.wait(5)
+        self.activate_game()
+
+    def expect_above_the_game(self, when, *windows):
+        """Each (title, rectangle) shown there above the game's window in the
+        root's stacking order, and drawn on screen rather than the game's colour."""
+        seen = {}
+
+        def in_sight():
+            order, root = root_children_top_first(self.d)
+            game = order.index(root_child_of(self.d, self.wid, root))
+            for title, rect in windows:
+                wid = next((w for w in self.d.windows(title) if rect_of(self.d, w) == rect), None)
+                if wid is None:
+                    seen[title] = "not at its place"
+                    return False
+                if order.index(root_child_of(self.d, int(wid), root)) > game:
+                    seen[title] = "below the game"
+                    return False
+                shot = Picture(self.d.screen_shot(os.path.join(self.d.root, "overlay.png"), *rect))
+                samples = [shot.at(x, y) for y in range(0, shot.height, 4) for x in range(0, shot.width, 4)]
+                game_coloured = samples.count(GAME_WHITE)
+                if game_coloured * 4 > len(samples):
+                    seen[title] = f"the game's colour on {game_coloured} of {len(samples)} samples"
+                    return False
+            return True
+        try:
+            self.d.wait_for(in_sight, timeout=10, what=f"{[t for t, _ in windows]} above the game {when}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}: {seen}") from None
+        self.expect_game_kept_the_keyboard()
+
+    def click(self, x, y):
+        self.d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
 
     def expect_a_key_reaches_the_game(self, key):
         def presses():
@@ -143,6 +222,50 @@ def case_a_trading_toast_leaves_the_game_the_keyboard():
                        f"'{message}'}}}})")
             s.watch_until_placed(TOAST, resend=publish)
             s.expect_a_key_reaches_the_game("k")
+        s.exit()
+
+
+def hud_tab_point(d, rect):
+    """The middle of the HUD's last tab, found in a screenshot of the HUD at its
+    place (right of the recipe window, which covers the HUD's left part); None
+    while the tab row is not painted yet."""
+    picture = Picture(d.screen_shot(os.path.join(d.root, "hud.png"), *rect))
+    try:
+        top, bottom = tab_band(picture)
+        boxes = tab_row(picture)
+    except AssertionError:
+        return None
+    if len(boxes) < 2:
+        return None
+    left, right = boxes[-1]
+    return rect[0] + (left + right) // 2, rect[1] + (top + bottom) // 2
+
+
+def case_overlays_stay_above_a_fullscreen_game():
+    with Desktop(tray=False) as d:
+        s = Session(d, {"VDR_FORCE_HUD": "1", "VDR_FORCE_CRAFTING": "1"}, fullscreen=True)
+        s.watch_until_placed(HUD, TRACKER)
+        s.expect_above_the_game("at the start", HUD, TRACKER)
+        s.d.run(["xdotool", "windowraise", str(s.wid)], check=True)
+        s.expect_above_the_game("after the game raised itself", HUD, TRACKER)
+        s.click(*GAME_POINT)
+        s.expect_above_the_game("after a click on the game", HUD, TRACKER)
+        s.expect_a_key_reaches_the_game("k")
+
+        # A click on the unlocked HUD's tab row leaves the game the keyboard.
+        hud = next(w for w in d.windows(HUD[0]) if rect_of(d, w) == HUD[1])
+        s.click(*d.wait_for(lambda: hud_tab_point(d, HUD[1]), what="the HUD's tab row"))
+        s.expect_a_key_reaches_the_game("k")
+        # The reply box takes the keyboard while it is open, as its page asks.
+        s.order_hud("__VDR__.invoke('vdr_overlay_set_text_input', {active: true})")
+        d.wait_for(lambda: d.active_window() == int(hud) and d.run(["xdotool", "getwindowfocus"]).strip() == hud,
+                   what="the HUD to take the keyboard for its reply box")
+        s.order_hud("__VDR__.invoke('vdr_overlay_set_text_input', {active: false})")
+
+        # The game restarted: its new window appears after the overlays.
+        s.replace_game()
+        s.expect_above_the_game("over the restarted game", HUD, TRACKER)
+        s.expect_a_key_reaches_the_game("k")
         s.exit()
 
 
