@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import stand_in_game  # noqa: E402
-from desktop import Desktop, first_window  # noqa: E402
+from desktop import Desktop, first_window, limit  # noqa: E402
 
 PROBE, GAME_PROBE, CASE = sys.argv[1:4]
 PANEL = "Voidreach Divirura"
@@ -123,7 +123,7 @@ class Session:
     def exit(self):
         self.program.stdin.write("exit 0\n")
         self.program.stdin.flush()
-        assert self.program.wait(20) == 0
+        assert self.program.wait(limit(20)) == 0
 
 
 def case_the_forced_start_leaves_the_game_the_keyboard():

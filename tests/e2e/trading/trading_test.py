@@ -20,7 +20,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, limit  # noqa: E402
 from pixels import Picture, near  # noqa: E402
 import secret_service  # noqa: E402
 
@@ -125,7 +125,7 @@ class Program:
         self.send(f"eval {label} Promise.resolve().then(async () => ({expression})).then("
                   f"v => __VDR__.invoke('probe_report', {{n: {n}, v}}),"
                   f"e => __VDR__.invoke('probe_report', {{n: {n}, error: String(e)}}))")
-        end = time.time() + timeout
+        end = time.time() + limit(timeout)
         while time.time() < end:
             with contextlib.suppress(queue.Empty):
                 got = self.reports.get(timeout=0.2)
@@ -149,7 +149,7 @@ class Program:
 
     def exit(self):
         self.send("exit 0")
-        return self.proc.wait(20)
+        return self.proc.wait(limit(20))
 
 
 class Driver:
