@@ -29,14 +29,15 @@ run_tests() {
 }
 
 # The sanitized build has no front end of its own: it embeds the one just built.
-# It builds while the first tier runs, at the lowest priority: the tests take the
-# cores they need, the build the rest, so on a small machine it waits for them
-# rather than slowing them.
+# It builds while the first tier runs, at a low priority: the tests take the
+# cores they need and the build the rest, so on a small machine it mostly waits
+# for them rather than slowing them. Not the lowest: beside other work on a
+# shared machine that one barely moves, even once the first tier is done.
 asan_log="$here/build-asan.log"
 (
   cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVDR_SANITIZE=ON -DVDR_DIST_DIR="$here/build/dist" &&
-  nice -n 19 cmake --build "$here/build-asan" --parallel "$cores"
+  nice -n 10 cmake --build "$here/build-asan" --parallel "$cores"
 ) >"$asan_log" 2>&1 &
 asan_build=$!
 
