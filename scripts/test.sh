@@ -33,7 +33,8 @@ run_tests() {
 # cores they need and the build the rest, so on a small machine it mostly waits
 # for them rather than slowing them. Not the lowest: beside other work on a
 # shared machine that one barely moves, even once the first tier is done.
-asan_log="$here/build-asan.log"
+mkdir -p "$here/build-asan"
+asan_log="$here/build-asan/build.log"
 (
   cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVDR_SANITIZE=ON -DVDR_DIST_DIR="$here/build/dist" &&
