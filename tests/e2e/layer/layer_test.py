@@ -568,7 +568,8 @@ def case_drops_never_load_a_page(program):
         drag_onto(d, "https://example.test/not-taken", 200, 850)
         assert p.info("nodrop")["url"] == "vdr://app/drop.html?nodrop"
         assert not [r for r in p.reports if "drag" in r["data"]], p.reports
-        assert opened(log) == ["https://example.test/dropped"], opened(log)
+        # The opener is a process of its own, started after the drop.
+        d.wait_for(lambda: opened(log) == ["https://example.test/dropped"], what=f"the dropped link opened: {opened(log)}")
         p.send("exit 0")
         assert p.wait() == 0
 
