@@ -14,16 +14,21 @@ function(vdr_link_with_backend target)
 endfunction()
 
 # Tests of the real program under Xvfb (tests/e2e), labelled e2e, one a case:
-# PREFIX_<case> runs COMMAND, with <case> in it standing for the case, under the
-# desktop harness's default window manager; the cases also in XFWM4_CASES run
-# once more under xfwm4, as PREFIX_<case>_xfwm4.
+# PREFIX_<case> runs COMMAND, with <case> in it standing for the case and
+# <artifacts> for the test's own folder of kept screenshots, under the desktop
+# harness's default window manager; the cases also in XFWM4_CASES run once more
+# under xfwm4, as PREFIX_<case>_xfwm4. The tests run side by side, a case's twin
+# too: each writes its screenshots where no other test reads them.
 function(vdr_add_desktop_tests prefix)
   cmake_parse_arguments(T "" "TIMEOUT" "CASES;XFWM4_CASES;COMMAND" ${ARGN})
   foreach(case IN LISTS T_CASES)
     list(TRANSFORM T_COMMAND REPLACE "<case>" "${case}" OUTPUT_VARIABLE argv)
-    add_test(NAME ${prefix}_${case} COMMAND ${argv})
+    list(TRANSFORM argv REPLACE "<artifacts>" "${CMAKE_BINARY_DIR}/artifacts/${prefix}_${case}"
+         OUTPUT_VARIABLE default_argv)
+    add_test(NAME ${prefix}_${case} COMMAND ${default_argv})
     set_tests_properties(${prefix}_${case} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS e2e)
     if(case IN_LIST T_XFWM4_CASES)
+      list(TRANSFORM argv REPLACE "<artifacts>" "${CMAKE_BINARY_DIR}/artifacts/${prefix}_${case}_xfwm4")
       add_test(NAME ${prefix}_${case}_xfwm4 COMMAND ${argv})
       set_tests_properties(${prefix}_${case}_xfwm4 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS e2e
                            ENVIRONMENT VDR_E2E_WINDOW_MANAGER=xfwm4)

@@ -27,7 +27,7 @@ STAMP_SLACK_MS = 2  # both stamps are whole milliseconds
 
 
 def wait_for(what, check, timeout=10.0):
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + shared.limit(timeout)
     while True:
         value = check()
         if value:

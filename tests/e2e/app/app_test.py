@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, limit  # noqa: E402
 
 TITLE = "Voidreach Divirura"
 
@@ -33,7 +33,7 @@ def case_starts_with_the_control_panel_and_tray(program):
         labels = [label for _, label in menu["items"]]
         assert labels == ["Show Voidreach Divirura", "Quit"], labels
         d.tray_click("Quit")
-        assert p.wait(10) == 0
+        assert p.wait(limit(10)) == 0
 
 
 def case_close_hides_and_show_brings_back(program):
@@ -47,7 +47,7 @@ def case_close_hides_and_show_brings_back(program):
         d.tray_click("Show Voidreach Divirura")
         d.wait_for(lambda: d.windows(TITLE), what="the control panel to come back")
         d.tray_click("Quit")
-        assert p.wait(10) == 0
+        assert p.wait(limit(10)) == 0
 
 
 def case_without_a_tray_host_close_minimises(program):
@@ -57,7 +57,7 @@ def case_without_a_tray_host_close_minimises(program):
         d.wait_for(lambda: minimised(d, wid), what="the control panel to minimise")
         assert p.poll() is None
         p.terminate()
-        p.wait(10)
+        p.wait(limit(10))
 
 
 def minimised(d, wid):
@@ -74,7 +74,7 @@ def case_tray_host_started_later_gets_the_icon(program):
         d.tray_click("Show Voidreach Divirura")
         d.wait_for(lambda: d.windows(TITLE), what="the control panel to come back")
         d.tray_click("Quit")
-        assert p.wait(10) == 0
+        assert p.wait(limit(10)) == 0
 
 
 def case_without_our_icon_close_minimises(program):
@@ -88,7 +88,7 @@ def case_without_our_icon_close_minimises(program):
         d.wait_for(lambda: minimised(d, wid), what="the control panel to minimise")
         assert p.poll() is None
         p.terminate()
-        p.wait(10)
+        p.wait(limit(10))
     with Desktop(tray=False) as d:
         p, wid = start(d, program)
         host = d.start_tray_host()
@@ -99,7 +99,7 @@ def case_without_our_icon_close_minimises(program):
         d.run(["wmctrl", "-c", TITLE], check=True)
         d.wait_for(lambda: minimised(d, wid), what="the control panel to minimise")
         p.terminate()
-        p.wait(10)
+        p.wait(limit(10))
 
 
 def case_no_display_exits_101(program):

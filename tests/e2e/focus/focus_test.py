@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import stand_in_game  # noqa: E402
-from desktop import Desktop, first_window  # noqa: E402
+from desktop import Desktop, first_window, limit  # noqa: E402
 from hud import tab_band, tab_row  # noqa: E402
 from pixels import Picture  # noqa: E402
 
@@ -156,7 +156,7 @@ class Session:
         old = self.game
         self.game, self.wid = start_game(self.d, fullscreen=True)
         old.proc.kill()
-        old.proc.wait(5)
+        old.proc.wait(limit(5))
         self.activate_game()
 
     def expect_above_the_game(self, when, *windows):
@@ -202,7 +202,7 @@ class Session:
     def exit(self):
         self.program.stdin.write("exit 0\n")
         self.program.stdin.flush()
-        assert self.program.wait(20) == 0
+        assert self.program.wait(limit(20)) == 0
 
 
 def case_the_forced_start_leaves_the_game_the_keyboard():

@@ -18,7 +18,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, limit  # noqa: E402
 import secret_service  # noqa: E402
 
 PROBE_ID = "org.example.layer-probe"
@@ -91,7 +91,7 @@ class Probe:
 
     def expect(self, prefix, timeout=20):
         """The rest of the first line from now on that starts with prefix."""
-        end = time.time() + timeout
+        end = time.time() + limit(timeout)
         while time.time() < end:
             line = self._next(end)
             if line is not None and line.startswith(prefix):
@@ -100,7 +100,7 @@ class Probe:
 
     def report(self, predicate, timeout=20):
         """The first report not taken yet that the predicate accepts."""
-        end = time.time() + timeout
+        end = time.time() + limit(timeout)
         while True:
             for r in self.reports:
                 if predicate(r):
@@ -129,7 +129,7 @@ class Probe:
         return json.loads(self.expect("SCREEN "))
 
     def wait(self, timeout=15):
-        code = self.proc.wait(timeout)
+        code = self.proc.wait(limit(timeout))
         end = time.time() + 2
         while self._next(end) is not None:
             pass
@@ -578,7 +578,8 @@ def case_drops_never_load_a_page(program):
         drag_onto(d, "https://example.test/not-taken", 200, 850)
         assert p.info("nodrop")["url"] == "vdr://app/drop.html?nodrop"
         assert not [r for r in p.reports if "drag" in r["data"]], p.reports
-        assert opened(log) == ["https://example.test/dropped"], opened(log)
+        # The opener is a process of its own, started after the drop.
+        d.wait_for(lambda: opened(log) == ["https://example.test/dropped"], what=f"the dropped link opened: {opened(log)}")
         p.send("exit 0")
         assert p.wait() == 0
 

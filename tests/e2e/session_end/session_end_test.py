@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, limit  # noqa: E402
 import full_disk  # noqa: E402
 import probe  # noqa: E402
 from stored_prefs import APP_ID, prefs_in  # noqa: E402
@@ -60,7 +60,7 @@ def start_download(d, p, s):
 
 def end_by_signal(p, number):
     p.proc.send_signal(number)
-    assert p.proc.wait(20) == 0, f"{signal.Signals(number).name} did not end the run by its exit road"
+    assert p.proc.wait(limit(20)) == 0, f"{signal.Signals(number).name} did not end the run by its exit road"
 
 
 def partial_downloads(d):
@@ -97,13 +97,13 @@ def case_what_a_run_saved_outlives_every_end_of_the_session():
         def by_losing_the_x_server(d, p):
             start_download(d, p, s)
             next(x for x in d.procs if x.args[0] == "Xvfb").kill()
-            p.proc.wait(20)
+            p.proc.wait(limit(20))
             assert not partial_downloads(d), partial_downloads(d)
 
         def by_kill_9(d, p):
             d.wait_for(saved(copy, "refineryMethod", "proxa"), timeout=30, what="the copy to follow the store")
             p.proc.kill()
-            p.proc.wait(20)
+            p.proc.wait(limit(20))
 
         run(lambda p: choose(p, "selAfkStyle", "subtle"), "afkStyle", "subtle", by_losing_the_x_server)
         run(lambda p: choose(p, "selRefinery", "proxa"), "refineryMethod", "proxa", by_kill_9)

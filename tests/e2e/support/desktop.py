@@ -49,6 +49,18 @@ WINDOW_MANAGERS = ("openbox", "xfwm4")
 DEFAULT_WINDOW_MANAGER = os.environ.get("VDR_E2E_WINDOW_MANAGER", WINDOW_MANAGERS[0])
 
 
+# The limits the tests give their waits are what a quiet machine needs. The
+# desktop tests run side by side, often beside other work, and a user's machine
+# may be slow: a wait may take this many times its limit, and still ends as soon
+# as its condition holds.
+ROOM = 5
+
+
+def limit(seconds):
+    """The time a wait of that limit is given before it fails."""
+    return seconds * ROOM
+
+
 def first_window(xprop_line):
     """The first window id of an xprop answer (`NAME(WINDOW): window id # 0x..`), or
     None when it names none or the null window."""
@@ -181,20 +193,20 @@ class Desktop:
         return p
 
     def run(self, argv, check=False):
-        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=limit(30))
         if check and out.returncode != 0:
             raise AssertionError(f"{argv} failed: {out.stderr}")
         return out.stdout
 
     @staticmethod
     def wait_for(predicate, timeout=20.0, what="condition"):
-        end = time.time() + timeout
+        end = time.time() + limit(timeout)
         while time.time() < end:
             value = predicate()
             if value:
                 return value
             time.sleep(0.1)
-        raise AssertionError(f"timed out waiting for {what}")
+        raise AssertionError(f"timed out after {limit(timeout):g} s waiting for {what}")
 
     def windows(self, title, visible=True):
         argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", f"^{title}$"]
@@ -229,5 +241,5 @@ class Desktop:
         """Quits the program from its tray menu; it must end with 0."""
         self.wait_for(lambda: self.tray_menu(), what="the tray menu")
         self.tray_click("Quit")
-        code = proc.wait(timeout)
+        code = proc.wait(limit(timeout))
         assert code == 0, f"the program ended with {code}: {proc.stderr.read() if proc.stderr else ''}"

@@ -8,6 +8,8 @@ import sys
 import tempfile
 import time
 
+from desktop import limit
+
 # ctest's SKIP_RETURN_CODE for a test that could not mount one.
 SKIPPED = 77
 
@@ -50,7 +52,7 @@ def filled(folder):
 def wait_until_let_go(path, timeout=30):
     """Waits until no process holds the file open, or any file under the folder:
     the program's web processes outlive it for a moment."""
-    end = time.time() + timeout
+    end = time.time() + limit(timeout)
     while time.time() < end:
         if not _holders(path):
             return

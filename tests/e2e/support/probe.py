@@ -10,7 +10,7 @@ import subprocess
 import threading
 import time
 
-from desktop import Desktop
+from desktop import Desktop, limit
 
 
 class Service:
@@ -45,7 +45,7 @@ class Service:
         with contextlib.suppress(Exception):
             self.proc.stdin.close()
         self.proc.kill()
-        self.proc.wait(10)
+        self.proc.wait(limit(10))
 
 
 class Program:
@@ -76,7 +76,7 @@ class Program:
         self.send(f"eval {label} Promise.resolve().then(async () => ({expression})).then("
                   f"v => __VDR__.invoke('probe_report', {{n: {n}, v}}),"
                   f"e => __VDR__.invoke('probe_report', {{n: {n}, error: String(e)}}))")
-        end = time.time() + timeout
+        end = time.time() + limit(timeout)
         while time.time() < end:
             with contextlib.suppress(queue.Empty):
                 got = self.reports.get(timeout=0.2)
@@ -96,4 +96,4 @@ class Program:
 
     def exit(self):
         self.send("exit 0")
-        return self.proc.wait(20)
+        return self.proc.wait(limit(20))

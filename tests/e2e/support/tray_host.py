@@ -12,6 +12,8 @@ import time
 
 from gi.repository import Gio, GLib
 
+from desktop import limit
+
 WATCHER_XML = """
 <node>
   <interface name="org.kde.StatusNotifierWatcher">
@@ -56,7 +58,7 @@ def serve(state_path):
 
 
 def item(state_path, timeout=10.0):
-    end = time.time() + timeout
+    end = time.time() + limit(timeout)
     while time.time() < end:
         try:
             with open(state_path) as f:

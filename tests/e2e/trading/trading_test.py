@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, limit  # noqa: E402
 from pixels import Picture, near  # noqa: E402
 import probe  # noqa: E402
 import secret_service  # noqa: E402
