@@ -67,6 +67,17 @@ describe('statuses', () => {
     await t.close();
   });
 
+  test('no picture element is drawn before the first picture, so none shows its alt text over the hint', async () => {
+    const t = await openMap();
+    const drawnPictures = () =>
+      t.page.evaluate(() => [...document.querySelectorAll('#frame img')].filter((i) => i.getClientRects().length > 0).map((i) => i.id));
+    await t.fire('vdr-map', PANEL_STATUS);
+    assert.deepEqual(await drawnPictures(), []);
+    await showPicture(t, THUMB);
+    assert.deepEqual(await drawnPictures(), ['mapImg']);
+    await t.close();
+  });
+
   test('titles and credits fall back and are shown as text; opacity is clamped', async () => {
     const t = await openMap();
     const steps = [
@@ -150,13 +161,7 @@ describe('statuses', () => {
     await showPicture(t, THUMB);
     assert.deepEqual(await pictures(t), { zoom: '35%', src: THUMB.image, width: 1080, detail: null, released: true });
     await t.close();
-
-    // At twice the density 35 % is 70 % on screen.
-    const dense = await openMap({ deviceScaleFactor: 2 });
-    await showPicture(dense, PLAN);
-    assert.deepEqual(await pictures(dense), { ...half, zoom: '35%', detail: PLAN.image });
-    await detailDrawn(dense);
-    await dense.close();
+    // On a denser screen: dense-screens.test.mjs.
   });
 
   test('replays the stored status at start even when listening fails', async () => {
