@@ -53,9 +53,11 @@
  * X server. `await t.pixels([x, y, w, h])` is what the screen shows there (CSS pixels
  * of the page; {width, height, data} in RGBA screen pixels); `t.settleFrames()` waits
  * until a change is drawn; `t.resize(w, h)` gives the window a new size in CSS pixels.
- * WebKitGTK only: `t.leaveWindow()` activates another
- * application's window, `t.enterWindow()` the page's again. Chromium only: clock,
- * routes, outsideRequests, console timing, context, reload of a fresh context.
+ * In both, outside addresses fail and are listed in `t.outsideRequests`.
+ * WebKitGTK only: `t.leaveWindow()` activates another application's window,
+ * `t.enterWindow()` the page's again; `t.screenPixelRatio` is what the fake native
+ * side tells the page, measured on the view as the layer does. Chromium only: the
+ * clock, routes, a user agent, a device scale factor of its own, `t.context`.
  *
  * More on `t`: invokes(cmd?) lists recorded invokes; waitFor(log => ...) polls the log;
  * answer(cmd, plan) changes a command's answer from now on; settle(cmd, plan) settles

@@ -180,9 +180,11 @@ export async function startWebKitHarness(screen = {}) {
     const view = `v${nextView++}`;
     const consoleLines = [];
     const errors = [];
+    const outsideRequests = [];
     host.reports.set(view, (m) => {
       if (m.kind === 'console') consoleLines.push({ type: m.type, text: m.text });
-      else errors.push(m.text);
+      else if (m.kind === 'pageerror') errors.push(m.text);
+      else if (/^(https?|wss?):/.test(m.url) && !m.url.startsWith(origin + '/')) outsideRequests.push({ method: m.method, url: m.url });
     });
     const { width, height } = options.viewport || { width: 460, height: 1020 };
     const screenPixelRatio = await host.call('open', { view, width, height });
@@ -202,6 +204,7 @@ export async function startWebKitHarness(screen = {}) {
 
     const t = pageHandle(page, {
       origin,
+      outsideRequests,
       console: consoleLines,
       errors,
       screenPixelRatio,

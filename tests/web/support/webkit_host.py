@@ -61,6 +61,10 @@ class Host:
         self.desktop = desktop
         self.xft_dpi = options.get("xftDpi") or 0
         self.views = {}
+        # As the layer does: an unknown font resolution would zoom pages by -1.
+        settings = Gtk.Settings.get_default()
+        if settings.props.gtk_xft_dpi <= 0:
+            settings.props.gtk_xft_dpi = int(REFERENCE_DPI * 1024)
         # Another application's window, to which the focus goes when a test makes the
         # page's window lose it.
         self.other = Gtk.Window(title="Another window")
@@ -114,12 +118,22 @@ class Host:
         content.connect("script-message-received::vdrHarnessReport",
                         lambda _m, value: send(dict(json.loads(value.to_string()), event="report", view=name)))
         context = WebKit2.WebContext.new_ephemeral()
+        # Outside addresses fail, as in the Chromium tier: through a proxy that answers
+        # nothing, with the test's own server left direct.
+        context.get_website_data_manager().set_network_proxy_settings(
+            WebKit2.NetworkProxyMode.CUSTOM, WebKit2.NetworkProxySettings.new("http://127.0.0.1:9", ["127.0.0.1"]))
         view = WebKit2.WebView(web_context=context, user_content_manager=content)
+        view.connect("resource-load-started", lambda _v, resource, request: send(
+            {"event": "report", "view": name, "kind": "request", "method": request.get_http_method() or "GET",
+             "url": request.get_uri()}))
         window = self.Gtk.Window(title="page " + name)
         per_logical, gdk_scale, view_scale = self.units(window)
         view.set_zoom_level(per_logical / gdk_scale / view_scale)
         window.set_default_size(*self.window_size(window, r))
-        window.move(0, 0)
+        # Views side by side, never over one another: what the screen shows of one
+        # is its own drawing.
+        slot = len(self.views) % 4
+        window.move((slot % 2) * 1920, (slot // 2) * 1200)
         window.add(view)
         self.views[name] = view
         window.show_all()
@@ -247,7 +261,8 @@ class Host:
 
 def main():
     options = json.loads(sys.argv[1]) if len(sys.argv) > 1 else {}
-    with Desktop(window_manager="openbox", tray=False) as desktop:
+    # Room for a HUD at its largest size on a screen of two pixels per CSS pixel.
+    with Desktop(window_manager="openbox", tray=False, xvfb_args=("-screen", "0", "3840x2400x24")) as desktop:
         os.environ.update(desktop.env)
         if options.get("xftDpi"):
             subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {int(options['xftDpi'])}\n", env=desktop.env,
