@@ -67,8 +67,8 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 
 }  // namespace
 
-void attach_page_bridge(App& app, WindowRecord& record) {
-    const Json settings = {{"interceptLinks", app.builder.intercept_links}};
+void attach_page_bridge(App& app, WindowRecord& record, double screen_pixel_ratio) {
+    const Json settings = {{"interceptLinks", app.builder.intercept_links}, {"screenPixelRatio", screen_pixel_ratio}};
     add_script(record.content, std::string(kPageBridgeJs) + "(" + settings.dump() + ");", nullptr);
     add_script(record.content, std::string(kPageRelayJs), kBridgeWorld);
     webkit_user_content_manager_register_script_message_handler_with_reply(record.content, kHandlerName,
