@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startHarness } from '../support/harness.mjs';
-import { apply } from './hud.mjs';
+import { apply, CYCLE_MS, OPEN_MS, T0 } from './hud.mjs';
 
 let h;
 before(async () => {
@@ -53,8 +53,18 @@ const cutControls = (t) =>
     return cut;
   });
 
+// The page's time in the closed phase's last fifth, when the header's status is its
+// longest, "READY FOR INSERTION"; the time runs on from there.
+const READY_AT = T0 + OPEN_MS + 0.9 * (CYCLE_MS - OPEN_MS);
+const readyForInsertion = `{
+  const shift = ${READY_AT} - Date.now();
+  const realNow = Date.now.bind(Date);
+  Date.now = () => realNow() + shift;
+}`;
+
 test('every control of the full and the compact HUD is whole at every size from 0.7 to 1.6', async () => {
-  const t = await h.open('ops-hud.html', { viewport: { width: 600, height: 740 } });
+  const t = await h.open('ops-hud.html', { viewport: { width: 600, height: 740 }, initScript: readyForInsertion });
+  await t.page.waitForFunction(() => document.getElementById('statusPill').textContent === 'READY FOR INSERTION');
   const problems = [];
   for (const [form, compact, width, height] of FORMS) {
     await apply(t, { compact });
