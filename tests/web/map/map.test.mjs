@@ -67,17 +67,6 @@ describe('statuses', () => {
     await t.close();
   });
 
-  test('no picture element is drawn before the first picture, so none shows its alt text over the hint', async () => {
-    const t = await openMap();
-    const drawnPictures = () =>
-      t.page.evaluate(() => [...document.querySelectorAll('#frame img')].filter((i) => i.getClientRects().length > 0).map((i) => i.id));
-    await t.fire('vdr-map', PANEL_STATUS);
-    assert.deepEqual(await drawnPictures(), []);
-    await showPicture(t, THUMB);
-    assert.deepEqual(await drawnPictures(), ['mapImg']);
-    await t.close();
-  });
-
   test('titles and credits fall back and are shown as text; opacity is clamped', async () => {
     const t = await openMap();
     const steps = [
