@@ -180,7 +180,10 @@ void keep_local_storage_copied(LocalStorageCopies& storage);
 void register_app_scheme(WebKitWebContext* web_context);
 
 // ---- pages (page_bridge.cpp, navigation.cpp) ----
-void attach_page_bridge(App& app, WindowRecord& record);
+// The page object tells the page `screen_pixel_ratio`, the screen pixels a CSS pixel of
+// its view covers: WebKit leaves devicePixelRatio at GDK's scale while it zooms by the
+// font resolution.
+void attach_page_bridge(App& app, WindowRecord& record, double screen_pixel_ratio);
 void detach_page_bridge(WindowRecord& record);
 void attach_navigation_guard(WindowRecord& record);
 // The page's alert, confirm and prompt as the program's own dialogs (page_dialogs.cpp).

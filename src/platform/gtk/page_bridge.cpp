@@ -67,9 +67,10 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 
 }  // namespace
 
-void attach_page_bridge(App& app, WindowRecord& record) {
+void attach_page_bridge(App& app, WindowRecord& record, double screen_pixel_ratio) {
     const Json settings = {{"interceptLinks", app.builder.intercept_links},
-                           {"storageUnread", app.storage.unread() ? Json(*app.storage.unread()) : Json(nullptr)}};
+                           {"storageUnread", app.storage.unread() ? Json(*app.storage.unread()) : Json(nullptr)},
+                           {"screenPixelRatio", screen_pixel_ratio}};
     add_script(record.content, std::string(kPageBridgeJs) + "(" + settings.dump() + ");", nullptr);
     add_script(record.content, std::string(kPageRelayJs), kBridgeWorld);
     webkit_user_content_manager_register_script_message_handler_with_reply(record.content, kHandlerName,

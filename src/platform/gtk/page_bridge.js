@@ -7,8 +7,8 @@
 // directions carry text only, the call's number, a colon and the JSON text of the
 // message or of its answer: the JSON goes through untouched, never wrapped and
 // parsed again on the way. The native side appends the call with its settings:
-// `({ interceptLinks, storageUnread })`, the second why the pages' storage could
-// not be read at this start (null when it was).
+// `({ interceptLinks, storageUnread, screenPixelRatio })`: the second why the
+// pages' storage could not be read at this start (null when it was).
 (function (config) {
   'use strict';
 
@@ -88,6 +88,9 @@
   }
 
   const api = Object.freeze({
+    // Screen pixels per CSS pixel of this window's view: devicePixelRatio leaves out
+    // the zoom that WebKit applies for the font resolution.
+    screenPixelRatio: config.screenPixelRatio,
     invoke: (cmd, args = {}) => send({ kind: 'invoke', cmd: String(cmd), args }),
     event: Object.freeze({
       listen,

@@ -48,6 +48,8 @@ struct Units {
     int position(double physical) const { return static_cast<int>(std::floor(physical / gdk_scale)); }
     // The view's zoom level that makes a CSS pixel one logical pixel.
     double zoom() const { return per_logical / gdk_scale / view_scale; }
+    // Physical pixels per CSS pixel of a view at that zoom level.
+    double screen_pixels(double zoom_level) const { return gdk_scale * view_scale * zoom_level; }
 };
 
 Units units_of(const App& app, GtkWindow* window) {
@@ -289,7 +291,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &record);
     g_signal_connect(window, "map-event", G_CALLBACK(on_map_event), &record);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &record);
-    gtk::attach_page_bridge(app, record);
+    gtk::attach_page_bridge(app, record, units.screen_pixels(webkit_web_view_get_zoom_level(view)));
     gtk::attach_navigation_guard(record);
     gtk::attach_page_dialogs(record);
 

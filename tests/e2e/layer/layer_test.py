@@ -406,6 +406,7 @@ def case_scaled_display(program):
         assert info["appPrimary"] == info["monitor"], info
         # The placement counts the same two physical pixels to a logical one.
         assert p.screen() == {"x": 0, "y": 0, "width": 1920, "height": 1080, "dpi": 192}, p.screen()
+        assert screen_pixels(p, "opt-c") == [2, 2]
         c = d.wait_for(lambda: d.windows("Options C"), what="window C")[0]
         p.order("size opt-c 250 150")
         d.wait_for(lambda: (d.geometry(c)["Width"], d.geometry(c)["Height"]) == ("500", "300"), what="C resized")
@@ -421,10 +422,17 @@ def page_size(p, label):
     return p.report(data_of("inner"))["data"]["inner"]
 
 
+def screen_pixels(p, label):
+    p.send(f"eval {label} __VDR__.invoke('report', {{ screen: [__VDR__.screenPixelRatio, devicePixelRatio] }})")
+    return p.report(data_of("screen"))["data"]["screen"]
+
+
 def case_system_dpi(program):
     """Xft.dpi sets how many physical pixels a logical one takes: a 600 x 740 window
     at (40, 0) takes them times the DPI factor, its page still lays out 600 x 740
-    CSS pixels, moves stay physical. At Xft.dpi 0 (no DPI) the factor is 1."""
+    CSS pixels and is told the factor as its screen pixels per CSS pixel (its
+    devicePixelRatio stays 1), moves stay physical. At Xft.dpi 0 (no DPI) the
+    factor is 1."""
     rows = [("144", 1.5, ("60", "0", "900", "1110")), ("0", 1.0, ("40", "0", "600", "740"))]
     for dpi, factor, (x, y, width, height) in rows:
         # What the overlay placement reads: the same factor, as a DPI.
@@ -445,6 +453,7 @@ def case_system_dpi(program):
             for bound in ("minimum", "maximum"):
                 assert f"{bound} size: {width} by {height}" in sizes, (dpi, sizes)
             assert page_size(p, "dpi") == [600, 740], dpi
+            assert screen_pixels(p, "dpi") == [factor, 1], dpi
             monitor = p.info("dpi")["monitor"]
             assert monitor == {"x": 0, "y": 0, "width": 1920, "height": 1080, "scale": factor}, (dpi, monitor)
             assert p.screen() == want_screen, (dpi, p.screen())

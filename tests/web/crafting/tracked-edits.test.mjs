@@ -3,7 +3,7 @@
 // after a committed field still lands, and one edit sends one list.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { pending, reject, startHarness } from '../support/harness.mjs';
+import { ENGINE, pending, reject, startHarness } from '../support/harness.mjs';
 
 let h;
 before(async () => {
@@ -163,6 +163,30 @@ test('an edit on one of two cards without a trackId changes that card only', asy
     assert.deepEqual(sent.at(-1), keyless[1], `${what}: the other card is unchanged`);
     assert.equal(sent.length, what === 'Remove' ? 1 : 2, what);
     if (what !== 'Remove') assert.notDeepEqual(sent[0], keyless[0], `${what}: the card edited changed`);
+    await t.close();
+  }
+});
+
+// WebKitGTK gives the field "blur" and no "change" when the whole window loses the
+// focus; the amount must be out before a broadcast can redraw the panel.
+test('a raw amount typed before the player switches to another window is sent then, once', {
+  skip: ENGINE !== 'webkit' && 'only the WebKitGTK tier has another window to switch to',
+}, async () => {
+  for (const setAnswer of [null, pending()]) {
+    const t = await openWindow(setAnswer);
+    await t.page.fill(RAW_IRON, '42');
+    await t.leaveWindow();
+    await t.waitForInvoke('vdr_crafting_tracked_set', 1);
+    assert.equal((await sentLists(t))[0][0].mats[0].haveRaw, 42);
+    // Back in the window, the next click ends nothing more.
+    await t.enterWindow();
+    await t.page.mouse.click(5, 5);
+    await t.page.fill(QTY_FIRST, '2');
+    await t.page.press(QTY_FIRST, 'Enter');
+    await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+    const lists = await sentLists(t);
+    assert.equal(lists.length, 2, `answer ${JSON.stringify(setAnswer)}: one list per edit`);
+    assert.deepEqual(edits(lists[1]), { qty: 2, iron: 42, ironAmount: 2, tin: false, gold: false });
     await t.close();
   }
 });

@@ -157,13 +157,7 @@ describe('statuses', () => {
     await showPicture(t, THUMB);
     assert.deepEqual(await pictures(t), { zoom: '35%', src: THUMB.image, width: 1080, detail: null, released: true });
     await t.close();
-
-    // At twice the density 35 % is 70 % on screen.
-    const dense = await openMap({ deviceScaleFactor: 2 });
-    await showPicture(dense, PLAN);
-    assert.deepEqual(await pictures(dense), { ...half, zoom: '35%', detail: PLAN.image });
-    await detailDrawn(dense);
-    await dense.close();
+    // On a denser screen: dense-screens.test.mjs.
   });
 
   test('replays the stored status at start even when listening fails', async () => {

@@ -1,13 +1,18 @@
 /*
- * Page-test harness: real headless Chromium on the built pages, with a recording page
- * API in place of the native layer.
+ * Page-test harness: the built pages in a real engine, with a recording page API in
+ * place of the native layer. The engine is headless Chromium, or WebKitGTK on a
+ * private desktop when VDR_PAGE_ENGINE=webkit (support/webkit.mjs): the same test
+ * file runs in both, and a test that needs what one engine's tier has not says so
+ * with `{ skip: ... }` on ENGINE.
  *
  *   import { test, before, after } from 'node:test';
  *   import assert from 'node:assert/strict';
  *   import { startHarness, reject, pending, byArg } from '../support/harness.mjs';
  *
  *   let h;
- *   before(async () => { h = await startHarness(); });   // server over dist + Chromium
+ *   before(async () => { h = await startHarness(); });   // server over dist + the engine
+ *   // startHarness({ xftDpi: 192 }) or ({ gdkScale: 2 }): a screen scaled so (Chromium
+ *   // stands in with a device scale factor; WebKitGTK gets the desktop so scaled)
  *   after(() => h.stop());
  *
  *   test('example', async () => {
@@ -42,6 +47,18 @@
  *     await t.close();
  *   });
  *
+ * In both engines `t.page` has evaluate, waitForFunction, click, fill, press,
+ * inputValue, textContent, waitForSelector, mouse (move, click, down, up, wheel) and
+ * keyboard (press, type); in WebKitGTK they are a user's pointer and keys through the
+ * X server. `await t.pixels([x, y, w, h])` is what the screen shows there (CSS pixels
+ * of the page; {width, height, data} in RGBA screen pixels); `t.settleFrames()` waits
+ * until a change is drawn; `t.resize(w, h)` gives the window a new size in CSS pixels.
+ * In both, outside addresses fail and are listed in `t.outsideRequests`.
+ * WebKitGTK only: `t.leaveWindow()` activates another application's window,
+ * `t.enterWindow()` the page's again; `t.screenPixelRatio` is what the fake native
+ * side tells the page, measured on the view as the layer does. Chromium only: the
+ * clock, routes, a user agent, a device scale factor of its own, `t.context`.
+ *
  * More on `t`: invokes(cmd?) lists recorded invokes; waitFor(log => ...) polls the log;
  * answer(cmd, plan) changes a command's answer from now on; settle(cmd, plan) settles
  * the oldest held call (also 'app:getVersion', 'app:getName', 'openUrl'); secrets() the
@@ -58,17 +75,19 @@
  * `storage` seeds it; `t.reload()` keeps storage, like a restart of the program.
  * The pages come from $VDR_DIST_DIR, else <repo>/dist: build them first (npm run build).
  */
-import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { BLANK_PATH, initScriptSource, pageHandle, recordingScript, repoRoot, servePages } from './pages.mjs';
+import { decodePng } from './png.mjs';
+import { startWebKitHarness } from './webkit.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const repoRoot = resolve(here, '../../..');
+export { distDir } from './pages.mjs';
+
 const requireFromWeb = createRequire(join(repoRoot, 'web/package.json'));
 const { chromium } = requireFromWeb('playwright-core');
-const recordingApiSource = readFileSync(join(here, 'recording-api.js'), 'utf8');
+
+/** The engine the pages run in: 'chromium' or 'webkit'. */
+export const ENGINE = process.env.VDR_PAGE_ENGINE === 'webkit' ? 'webkit' : 'chromium';
 
 export const CHROMIUM_PATH = process.env.VDR_CHROMIUM || '/usr/bin/chromium';
 const CHROMIUM_ARGS = [
@@ -80,22 +99,6 @@ const CHROMIUM_ARGS = [
   '--disable-component-update',
   '--disable-sync',
 ];
-const WAIT_MS = 5000;
-const BLANK_PATH = '/__harness_blank__';
-
-const CONTENT_TYPES = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.json': 'application/json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-  '.webp': 'image/webp',
-};
-
-export function distDir() {
-  return resolve(process.env.VDR_DIST_DIR || join(repoRoot, 'dist'));
-}
 
 /** Answer plan: the call rejects with this text. */
 export function reject(text) {
@@ -112,43 +115,12 @@ export function byArg(name, cases, otherwise = null) {
   return { $by: name, cases, otherwise };
 }
 
-function serveStatic(root) {
-  return createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    if (url.pathname === BLANK_PATH) {
-      res.writeHead(200, { 'content-type': 'text/html' });
-      res.end('<!doctype html><title>blank</title>');
-      return;
-    }
-    let rel = decodeURIComponent(url.pathname);
-    if (rel === '/' || rel === '') rel = '/index.html';
-    const file = normalize(join(root, rel));
-    if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404, { 'content-type': 'text/plain' });
-      res.end('not found');
-      return;
-    }
-    res.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] || 'application/octet-stream' });
-    createReadStream(file).pipe(res);
-  });
-}
-
 function routeReply(plan) {
   const headers = Object.assign({ 'access-control-allow-origin': '*' }, plan.headers || {});
   if (plan.json !== undefined) {
     return { status: plan.status ?? 200, headers, contentType: 'application/json', body: JSON.stringify(plan.json) };
   }
   return { status: plan.status ?? 200, headers, contentType: plan.contentType || 'text/plain', body: plan.body ?? '' };
-}
-
-async function until(check, what, timeoutMs = WAIT_MS) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 15));
-  }
 }
 
 // Pauses the page clock a moment after its current time. The clock ticks naturally
@@ -165,22 +137,19 @@ async function pauseNow(page) {
   }
 }
 
-export async function startHarness() {
-  const root = distDir();
-  if (!existsSync(join(root, 'index.html'))) {
-    throw new Error(`no built pages in ${root}: run "npm run build" in web/ first`);
-  }
-  const server = serveStatic(root);
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const origin = `http://127.0.0.1:${server.address().port}`;
+export async function startHarness(screen = {}) {
+  if (ENGINE === 'webkit') return startWebKitHarness(screen);
+  const pages = await servePages();
+  const { origin } = pages;
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
+  const screenScale = screen.gdkScale || (screen.xftDpi ? screen.xftDpi / 96 : undefined);
   const open = [];
 
   async function openPage(pageName, options = {}) {
     const context = await browser.newContext({
       userAgent: options.userAgent,
       viewport: options.viewport || { width: 460, height: 1020 },
-      deviceScaleFactor: options.deviceScaleFactor,
+      deviceScaleFactor: options.deviceScaleFactor ?? screenScale,
     });
     const routes = new Map(Object.entries(options.routes || {}));
     const outsideRequests = [];
@@ -208,77 +177,35 @@ export async function startHarness() {
       }, options.storage);
     }
 
-    const config = {
-      answers: options.answers || {},
-      version: options.version,
-      name: options.name,
-      label: options.label || 'main',
-      openUrl: options.openUrl,
-      failListen: options.failListen || {},
-      secrets: options.secrets || {},
-      secretsProtected: options.secretsProtected,
-      storageUnread: options.storageUnread,
-    };
-    await page.addInitScript({
-      content: `window.__vdrHarnessConfig = ${JSON.stringify(config)};\n${recordingApiSource}`,
-    });
-    if (options.initScript) {
-      await page.addInitScript(
-        typeof options.initScript === 'function' ? options.initScript : { content: options.initScript },
-      );
-    }
+    // Chromium's devicePixelRatio is its screen's scale: the page needs no other figure.
+    await page.addInitScript({ content: recordingScript(options, undefined) });
+    if (options.initScript) await page.addInitScript({ content: initScriptSource(options.initScript) });
     const clock = options.clock === true ? {} : options.clock;
     if (clock) await page.clock.install(clock.time === undefined ? {} : { time: clock.time });
     await page.goto(`${origin}/${pageName}`);
     if (clock && clock.paused !== false) await pauseNow(page);
 
-    const t = {
-      page,
+    const t = pageHandle(page, {
       context,
       origin,
       outsideRequests,
       console: consoleLines,
       errors,
-      log: () => page.evaluate(() => window.__vdrHarness.log.slice()),
-      async invokes(cmd) {
-        const log = await t.log();
-        return log.filter((e) => e.kind === 'invoke' && (cmd === undefined || e.cmd === cmd));
+      async pixels(rect) {
+        const clip = rect && { x: rect[0], y: rect[1], width: rect[2], height: rect[3] };
+        return decodePng(await page.screenshot({ type: 'png', ...(clip ? { clip } : {}) }));
       },
-      async waitForInvoke(cmd, count = 1) {
-        return until(async () => {
-          const calls = await t.invokes(cmd);
-          return calls.length >= count ? calls : null;
-        }, `${count} call(s) of ${cmd}`);
-      },
-      waitFor: (predicate, what = 'condition') =>
-        until(async () => {
-          const log = await t.log();
-          return predicate(log) || null;
-        }, what),
-      answer: (cmd, plan) => page.evaluate(([c, s]) => window.__vdrHarness.answer(c, s), [cmd, plan]),
-      // Settles the oldest held call of a command (or 'app:getVersion', 'openUrl').
-      async settle(cmd, plan) {
-        const key = cmd.includes(':') || cmd === 'openUrl' ? cmd : `invoke:${cmd}`;
-        await until(() => page.evaluate((k) => window.__vdrHarness.heldCount(k) > 0, key), `a held ${cmd}`);
-        return page.evaluate(([k, s]) => window.__vdrHarness.settle(k, s === undefined ? null : s), [key, plan]);
-      },
-      // The sender is the label of the window that emitted the event; none (null) for
-      // the native side's own events.
-      async fire(name, payload, sender = null) {
-        await until(() => page.evaluate((n) => window.__vdrHarness.listenerCount(n) > 0, name), `a listener of ${name}`);
-        return page.evaluate(([n, p, s]) => window.__vdrHarness.fire(n, p, s), [name, payload, sender]);
-      },
+      resize: (width, height) => page.setViewportSize({ width, height }),
       route(url, plan) {
         routes.set(url, plan);
       },
-      secrets: () => page.evaluate(() => window.__vdrHarness.secrets()),
       reload: () => page.reload(),
       async close() {
         const i = open.indexOf(t);
         if (i >= 0) open.splice(i, 1);
         await context.close();
       },
-    };
+    });
     open.push(t);
     return t;
   }
@@ -290,7 +217,7 @@ export async function startHarness() {
     async stop() {
       for (const t of [...open]) await t.close();
       await browser.close();
-      await new Promise((r) => server.close(r));
+      await pages.close();
     },
   };
 }

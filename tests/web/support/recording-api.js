@@ -59,6 +59,9 @@
   const later = (fn) => Promise.resolve().then(fn);
 
   window.__VDR__ = {
+    // Screen pixels per CSS pixel as the layer measures them; absent where the test
+    // gives none (Chromium's devicePixelRatio is already the screen's).
+    ...(config.screenPixelRatio === undefined ? {} : { screenPixelRatio: config.screenPixelRatio }),
     invoke(cmd, args = {}) {
       record({ kind: 'invoke', cmd, args: clone(args) });
       return answerFor('invoke:' + cmd, planFor(answers[cmd], args));

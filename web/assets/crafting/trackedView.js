@@ -55,13 +55,22 @@ function materialRow(card, place, mat, index, ctx) {
   raw.spellcheck = false;
   raw.placeholder = '0';
   raw.value = typeof mat.haveRaw === 'number' && mat.haveRaw !== 0 ? String(mat.haveRaw) : '';
-  // The edit ends when the field loses focus or takes Enter; "change" fires then,
-  // once, and only when the text was edited.
-  raw.addEventListener('change', () => {
+  // The edit ends when the field loses focus or takes Enter. "change" marks that
+  // where the engine sends it, but WebKitGTK gives only "blur" when the whole window
+  // loses the focus: both end the edit, which commits once, and only when typed in.
+  let edited = false;
+  raw.addEventListener('input', () => {
+    edited = true;
+  });
+  const commitRaw = () => {
+    if (!edited) return;
+    edited = false;
     const have = parseHaveRaw(raw.value);
     raw.value = have === undefined ? '' : String(have);
     if (have !== now().haveRaw) change({ haveRaw: have });
-  });
+  };
+  raw.addEventListener('change', commitRaw);
+  raw.addEventListener('blur', commitRaw);
   raw.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter') return;
     event.preventDefault();

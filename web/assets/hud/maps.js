@@ -1,9 +1,12 @@
 // The CZ Maps tab: a thumbnail per zone map of the manifest; a click (while unlocked)
 // shows that map's credits and opens it in the mini map. The grid draws each entry's
 // small copy (`thumb`): a full plan decoded to be drawn 72 px high would hold about
-// 45 MiB. An entry without a small copy shows its picture. The mini map gets the full
-// picture and the copy at half its width (`half`), which it draws while that is enough.
+// 45 MiB. An entry without a small copy shows its picture. Where the small copy would
+// be drawn wider than it is on the screen (a wide HUD on a dense screen), the grid draws
+// the copy at half the width instead. The mini map gets the full picture and the copy
+// at half its width (`half`), which it draws while that is enough.
 import { MAP_OPEN } from '../api/commands.js';
+import { screenPixelRatio } from '../api/screen.js';
 import { releaseDecodedPicture } from '../shared/pictures.js';
 import { $, setTextIfChanged } from './display.js';
 import { ignore, invokeHud } from './native.js';
@@ -17,12 +20,38 @@ function openMapViewer(entry) {
   invokeHud(MAP_OPEN, { status }).catch(ignore);
 }
 
+// Each thumbnail's choice of picture for the width it is drawn at, by its picture.
+const fitters = new WeakMap();
+const sizes =
+  typeof ResizeObserver === 'function'
+    ? new ResizeObserver((records) => {
+        for (const r of records) fitters.get(r.target)?.();
+      })
+    : null;
+
 function thumbnail(entry, credits) {
   const button = document.createElement('button');
   button.className = 'map-thumb';
   const img = document.createElement('img');
-  img.src = textOr(entry.thumb, textOr(entry.image, ''));
+  const small = textOr(entry.thumb, textOr(entry.image, ''));
+  const larger = entry.thumb ? textOr(entry.half, '') : '';
+  img.src = small;
   img.alt = textOr(entry.title, '');
+  if (larger && sizes) {
+    let smallWidth = 0;
+    const fit = () => {
+      if (!smallWidth || img.clientWidth === 0) return;
+      const wanted = img.clientWidth * screenPixelRatio() > smallWidth ? larger : small;
+      if (img.getAttribute('src') !== wanted) img.src = wanted;
+    };
+    img.addEventListener('load', () => {
+      if (smallWidth || img.getAttribute('src') !== small) return;
+      smallWidth = img.naturalWidth;
+      fit();
+    });
+    fitters.set(img, fit);
+    sizes.observe(img);
+  }
   const caption = document.createElement('span');
   caption.textContent = textOr(entry.title, '');
   button.append(img, caption);

@@ -5,6 +5,7 @@ import { MAP_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
 import { listen } from '../api/event.js';
 import { MAP } from '../api/events.js';
+import { screenPixelRatio } from '../api/screen.js';
 import { releaseDecodedPicture } from '../shared/pictures.js';
 
 const MIN_ZOOM = 0.35;
@@ -42,7 +43,7 @@ const textOr = (value, fallback) => (value === undefined || value === null || va
 const planScale = () => (halfCopy ? 2 : 1);
 
 function drawDetail() {
-  const wanted = halfCopy && zoom * window.devicePixelRatio > HALF_COPY_UP_TO;
+  const wanted = halfCopy && zoom * screenPixelRatio() > HALF_COPY_UP_TO;
   if (wanted && mapDetail.getAttribute('src') !== fullPicture) mapDetail.setAttribute('src', fullPicture);
   if (!wanted) mapDetail.removeAttribute('src');
   mapDetail.hidden = !wanted;
@@ -109,6 +110,8 @@ function applyOpsMap(status) {
   halfCopy = typeof s.half === 'string' && s.half !== '';
   mapImg.style.width = '';
   mapImg.src = halfCopy ? s.half : fullPicture;
+  // Hidden until the first picture: an engine draws an image without one as its alt text.
+  mapImg.hidden = false;
   frame.classList.add('on');
   fitMap();
 }
