@@ -11,6 +11,9 @@
 
 namespace vdr::overlay {
 
+// Where an overlay goes when its status names no anchor.
+inline constexpr const char* kDefaultAnchor = "right-middle";
+
 struct Corner {
     std::int32_t x = 0;
     std::int32_t y = 0;

@@ -39,6 +39,13 @@ platform::WindowOptions overlay_builder_options(platform::App& app, const Overla
     return o;
 }
 
+platform::WindowOptions transparent_overlay_options(platform::App& app, const OverlayWindow& window) {
+    platform::WindowOptions o = overlay_builder_options(app, window);
+    o.transparent = true;
+    o.background = platform::Rgba{0, 0, 0, 0};
+    return o;
+}
+
 bool build_overlay_once(platform::App& app, const OverlayWindow& window, const OverlayBuild& build) {
     if (platform::get_window(app, window.label)) return false;
     const platform::WindowOptions options = build.options(app);

@@ -1,11 +1,7 @@
 #pragma once
-// One overlay window as the core sees it, and the steps every overlay shares.
-//
-// A window's description is written once, in its own folder (hud/window.hpp,
-// minimap/window.hpp, ...), and listed in overlay_windows.cpp; everything that
-// needs a window's label, title, page or page globals takes it from there. A
-// window's own code then supplies only what differs: its status fields, its
-// builder options beyond the shared ones, its placement rule and its steps.
+// The steps every overlay shares. A window's own code supplies only what
+// differs from them: its status fields, its builder options beyond the shared
+// ones, its placement rule and its steps.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,39 +12,20 @@
 #include "lib/overlay/deferred.hpp"
 #include "lib/overlay/overlay_rect.hpp"
 #include "lib/overlay/request_generation.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
 
 using namespace std::chrono_literals;
 
-// Written with designated initialisers, a comment per field.
-struct OverlayWindow {
-    std::string_view label;  // the layer's window label, also the grant's
-    std::string_view title;  // the native title the window helpers find it by
-    std::string_view page;   // of the embedded files
-    std::string_view event;  // the event its status travels by
-    std::string_view last;   // the page global that holds the last status
-    std::string_view apply;  // the page's apply function
-    RequestGeneration* generation = nullptr;  // its hides and teardowns
-    void (*reset)() = [] {};                  // its flags and records back to their start values
-    // Its kind of the layout editor's slots ("hud", "crafting", ...); empty for a
-    // window that has none.
-    std::string_view layout_kind = {};
-    // Moves it to its slot at once when it is on screen; none without a slot.
-    void (*place_again)(platform::App&) = nullptr;
-};
-
-// Every overlay window, in one list.
-std::span<const OverlayWindow* const> overlay_windows();
-// Every overlay flag and record back at its start value, through the windows'
-// own resets and the core's; for a fresh start of the overlay side.
-void reset_overlay_state();
-
 // The builder options every overlay shares: its label, page and title; hidden,
 // unfocused, without decorations or shadow, always on top, outside the taskbar,
 // with the control panel's https setting. A window changes what differs.
 platform::WindowOptions overlay_builder_options(platform::App& app, const OverlayWindow& window);
+// The same over a transparent background, for a window whose page draws only
+// what it shows.
+platform::WindowOptions transparent_overlay_options(platform::App& app, const OverlayWindow& window);
 
 // How a window is built on first use. Written with designated initialisers.
 struct OverlayBuild {

@@ -8,13 +8,14 @@
 #include "lib/overlay/state.hpp"
 #include "lib/overlay/toast/window.hpp"
 #include "lib/overlay/tracker/window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 
 namespace vdr::overlay {
 
 namespace {
 constexpr const OverlayWindow* kWindows[] = {
     // The windows with a layout slot are placed again in this order.
-    &kOpsHudWindow,    &kTrackerWindow,  &kRecipeWindow,       &kMiniMapWindow,
+    &kOpsHudWindow,    &kTrackerWindow,  &kCraftingWindow,       &kMiniMapWindow,
     &kAfkBannerWindow, &kMoxToastWindow, &kLayoutEditorWindow,
 };
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {

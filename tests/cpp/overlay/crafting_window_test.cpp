@@ -12,6 +12,7 @@
 #include "lib/overlay/crafting/state.hpp"
 #include "lib/overlay/crafting/window.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/state.hpp"
 #include "overlay_fixture.hpp"
 
@@ -28,7 +29,7 @@ struct RecipeWindow : vdr::testing::OverlayTest {
         sim::advance(100);
     }
     std::string placed() {
-        const auto f = fake(kRecipeWindow);
+        const auto f = fake(kCraftingWindow);
         if (!f) return "none";
         return std::to_string(f->rect.x) + "," + std::to_string(f->rect.y) + " " + std::to_string(f->rect.width) +
                "x" + std::to_string(f->rect.height);
@@ -102,7 +103,7 @@ TEST_F(RecipeWindow, OpensCentredAfter40MsOpaqueResizableAndTakingTheMouse) {
     // native placement maps a hidden window without the toolkit's hints (no
     // taskbar entry), and the window manager then puts it where it likes.
     EXPECT_EQ(ops_of_kinds({OpKind::Show, OpKind::NativePlace}).front(), "show vdr-ops-crafting");
-    const auto f = fake(kRecipeWindow);
+    const auto f = fake(kCraftingWindow);
     EXPECT_TRUE(f->visible && f->topmost);
     EXPECT_FALSE(f->in_taskbar);
     // Shown without taking the keyboard, but a click may give it.
@@ -173,13 +174,13 @@ TEST_F(RecipeWindow, ACloseSoonAfterAnOpenWinsAndTheWindowIsReusedLater) {
 
     open();
     ASSERT_TRUE(vdr_crafting_close(app()).ok());
-    EXPECT_FALSE(fake(kRecipeWindow)->visible);
+    EXPECT_FALSE(fake(kCraftingWindow)->visible);
     EXPECT_EQ(ops_of_kinds({OpKind::IgnoreCursor}).back(), "ignore_cursor vdr-ops-crafting true");
     sim::clear_ops();
     open();
     EXPECT_TRUE(sim::ops_of(OpKind::Build).empty());
-    EXPECT_TRUE(fake(kRecipeWindow)->visible);
-    EXPECT_FALSE(fake(kRecipeWindow)->in_taskbar);
+    EXPECT_TRUE(fake(kCraftingWindow)->visible);
+    EXPECT_FALSE(fake(kCraftingWindow)->in_taskbar);
 }
 
 TEST_F(RecipeWindow, AFailedBuildLogsAndGivesUpAfterTheWait) {
@@ -217,8 +218,8 @@ TEST_F(RecipeWindow, ANudgeBuildsAMissingWindow) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), (Json{{"x", 16}, {"y", 90}}));
     EXPECT_EQ(sim::ops_of(OpKind::Build).size(), 1u);
-    EXPECT_TRUE(fake(kRecipeWindow)->visible);
-    EXPECT_FALSE(fake(kRecipeWindow)->in_taskbar);
+    EXPECT_TRUE(fake(kCraftingWindow)->visible);
+    EXPECT_FALSE(fake(kCraftingWindow)->in_taskbar);
 }
 
 TEST_F(RecipeWindow, GetPositionReportsTheWindowElseTheStoredPosition) {

@@ -7,6 +7,7 @@
 #include "lib/overlay/hud/hud.hpp"
 #include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "overlay_fixture.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "../support/temp_env.hpp"
 #include "fake_page.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/state.hpp"
 #include "lib/overlay/tracker/commands.hpp"
 #include "lib/overlay/tracker/state.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The AFK banner window: the band (or, in the subtle style, the whole screen)
 // that tells the player over the game that the control panel's AFK loop runs.
-#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 
 namespace vdr::overlay {
 

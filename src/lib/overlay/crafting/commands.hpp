@@ -13,13 +13,13 @@ namespace vdr::overlay {
 using platform::App;
 using platform::Json;
 
-// open.cpp
+// commands.cpp
 Status vdr_crafting_open(App& app, const Json& status);
 Status vdr_crafting_close(App& app);
 // nudge.cpp
 Result<Json> vdr_crafting_nudge(App& app, std::int32_t dx, std::int32_t dy);
 Result<Json> vdr_crafting_get_position(App& app);
-// position.cpp
+// placement.cpp
 Status vdr_crafting_place_config(bool custom, std::int32_t x, std::int32_t y);
 
 }  // namespace vdr::overlay

@@ -12,8 +12,8 @@
 namespace vdr::overlay {
 
 // The logical size of the window; its physical size is this times the scale.
-inline constexpr double kRecipeWindowWidth = 1280;
-inline constexpr double kRecipeWindowHeight = 900;
+inline constexpr double kCraftingWindowWidth = 1280;
+inline constexpr double kCraftingWindowHeight = 900;
 
 // What the native side takes of a recipe-window status; the page gets it whole.
 struct CraftingStatusFields {
@@ -49,6 +49,6 @@ void place_crafting_window(const platform::Window& window);
 std::optional<native::Rect> crafting_window_rect();
 // The window never takes the keyboard by being shown or placed, but a click in
 // it gives it the keyboard: its search field, Enter and Escape need it.
-void let_recipe_window_take_keyboard_on_click();
+void let_crafting_window_take_keyboard_on_click();
 
 }  // namespace vdr::overlay

@@ -38,7 +38,7 @@ std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) {
 
 Result<Json> vdr_crafting_nudge(App& app, std::int32_t dx, std::int32_t dy) {
     const bool built = create_crafting_window(app);
-    auto w = platform::get_window(app, kRecipeWindow.label);
+    auto w = platform::get_window(app, kCraftingWindow.label);
     if (!w) return fail("crafting window missing");
     platform::window_show(*w);
     // A new window steps from where an open would have put it.
@@ -46,8 +46,8 @@ Result<Json> vdr_crafting_nudge(App& app, std::int32_t dx, std::int32_t dy) {
     platform::window_set_ignore_cursor_events(*w, false);
 
     const Area area = monitor_area(*w);
-    std::int32_t width = physical_length(kRecipeWindowWidth, area.scale);
-    std::int32_t height = physical_length(kRecipeWindowHeight, area.scale);
+    std::int32_t width = physical_length(kCraftingWindowWidth, area.scale);
+    std::int32_t height = physical_length(kCraftingWindowHeight, area.scale);
     Corner from;
     if (auto r = crafting_window_rect()) {
         from = Corner{r->x, r->y};
@@ -58,9 +58,9 @@ Result<Json> vdr_crafting_nudge(App& app, std::int32_t dx, std::int32_t dy) {
     }
     const Corner to{margin_clamp(area.x, area.width, width, wrapping_sum(from.x, dx)),
                     margin_clamp(area.y, area.height, height, wrapping_sum(from.y, dy))};
-    (void)native_place_window(kRecipeWindow.title, native::Rect{to.x, to.y, width, height});
+    (void)native_place_window(kCraftingWindow.title, native::Rect{to.x, to.y, width, height});
     (void)vdr_crafting_place_config(true, to.x, to.y);
-    let_recipe_window_take_keyboard_on_click();
+    let_crafting_window_take_keyboard_on_click();
     return Json{{"x", to.x}, {"y", to.y}};
 }
 

@@ -2,16 +2,16 @@
 // The recipe window: the opaque, resizable recipe search, placed by a stored
 // position (its layout slot, the custom position, else centred).
 #include "lib/overlay/crafting/state.hpp"
-#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 
 namespace vdr::overlay {
 
 inline RequestGeneration CRAFTING_GENERATION;
 
 // Places the window at its slot when it is on screen.
-void place_recipe_window_again(platform::App& app);
+void place_crafting_window_again(platform::App& app);
 
-inline constexpr OverlayWindow kRecipeWindow{
+inline constexpr OverlayWindow kCraftingWindow{
     .label = "vdr-ops-crafting",             // the grant's label
     .title = "Crafting Recipes",             // for the native placement and the nudge
     .page = "crafting.html",                 // the recipe search
@@ -23,7 +23,7 @@ inline constexpr OverlayWindow kRecipeWindow{
         CraftingPosition.write([](CraftingPositionValue& v) { v = CraftingPositionValue{}; });
     },
     .layout_kind = "crafting",               // its slot becomes the custom position
-    .place_again = place_recipe_window_again,  // only while it is visible: it has no wanted flag
+    .place_again = place_crafting_window_again,  // only while it is visible: it has no wanted flag
 };
 
 }  // namespace vdr::overlay

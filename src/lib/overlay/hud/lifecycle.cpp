@@ -30,7 +30,7 @@ const char* text_of(bool b) { return b ? "true" : "false"; }
 // What the HUD takes of a status; everything else goes to the page untouched.
 struct HudStatusFields {
     bool interactive = true;
-    std::string anchor = kDefaultHudAnchor;
+    std::string anchor = kDefaultAnchor;
     bool compact = false;
     double scale = 1.0;
 };
@@ -51,15 +51,13 @@ platform::WindowOptions hud_window_options(platform::App& app) {
     const HudPlacementValue p = hud_placement();
     const HudRect rect = compute_hud_rect(p.anchor, p.compact, p.scale);
     const double factor = read_screen_model().factor;
-    platform::WindowOptions o = overlay_builder_options(app, kOpsHudWindow);
+    platform::WindowOptions o = transparent_overlay_options(app, kOpsHudWindow);
     o.inner_size = std::array<double, 2>{rect.logical_width, rect.logical_height};
     // The builder takes logical pixels; the native placement that follows puts
     // the window at the physical rectangle either way.
     o.position = std::array<double, 2>{rect.x / factor, rect.y / factor};
     o.resizable = false;
     o.visible = HUD_VISIBLE.load();
-    o.transparent = true;
-    o.background = platform::Rgba{0, 0, 0, 0};
     o.on_page_load = on_hud_page_load;
     return o;
 }

@@ -6,6 +6,7 @@
 #include "lib/overlay/hud/placement.hpp"
 #include "lib/overlay/hud/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/script_files.hpp"
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "lib/overlay/anchors.hpp"
 #include "lib/overlay/guarded.hpp"
 #include "lib/overlay/request_generation.hpp"
 #include "platform/native.hpp"
@@ -18,10 +19,8 @@ inline std::atomic<bool> HUD_CREATE_IN_FLIGHT{false};
 
 inline RequestGeneration HUD_GENERATION;
 
-inline constexpr const char* kDefaultHudAnchor = "right-middle";
-
 struct HudPlacementValue {
-    std::string anchor = kDefaultHudAnchor;  // always one of the seven anchor names
+    std::string anchor = kDefaultAnchor;  // always one of the seven anchor names
     bool compact = false;
     double scale = 1.0;                      // always finite, within 0.7..1.6
 };

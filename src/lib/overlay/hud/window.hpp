@@ -1,7 +1,7 @@
 #pragma once
 // The Ops HUD window: the transparent main overlay.
 #include "lib/overlay/hud/state.hpp"
-#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 
 namespace vdr::overlay {
 

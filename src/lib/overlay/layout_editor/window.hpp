@@ -1,7 +1,7 @@
 #pragma once
 // The layout editor window: full screen, visible, focused and in the taskbar while
 // the user drags the overlays' boxes; closed, not hidden, when the edit ends.
-#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 #include "lib/overlay/screen_model.hpp"
 
 namespace vdr::overlay {

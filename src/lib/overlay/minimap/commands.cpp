@@ -11,6 +11,7 @@
 #include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
 #include "lib/overlay/opacity.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "platform/debug_log.hpp"
@@ -50,11 +51,9 @@ MapStatusFields read_map_status(const Json& status) {
 // manager would then miss its skip-taskbar state.
 platform::WindowOptions map_window_options(App& app) {
     const double side = map_side(current_map_scale());
-    platform::WindowOptions o = overlay_builder_options(app, kMiniMapWindow);
+    platform::WindowOptions o = transparent_overlay_options(app, kMiniMapWindow);
     o.inner_size = std::array<double, 2>{side, side};
     o.resizable = false;
-    o.transparent = true;
-    o.background = platform::Rgba{0, 0, 0, 0};
     return o;
 }
 

@@ -2,7 +2,7 @@
 // The mini map window: a square, transparent overlay that takes the mouse while
 // shown. It is built on first use and afterwards only hidden and shown again.
 #include "lib/overlay/minimap/state.hpp"
-#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 
 namespace vdr::overlay {
 

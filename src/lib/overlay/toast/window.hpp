@@ -3,8 +3,8 @@
 // right of the primary screen. The native side keeps no status of it; the page
 // global holds the last one.
 #include "lib/overlay/overlay_rect.hpp"
-#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/screen_model.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 
 namespace vdr::overlay {
 

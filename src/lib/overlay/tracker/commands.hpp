@@ -13,7 +13,7 @@ namespace vdr::overlay {
 using platform::App;
 using platform::Json;
 
-// publish.cpp
+// commands.cpp
 Status vdr_crafting_tracked_publish(App& app, const Json& status);
 // tracked_cards.cpp
 Status vdr_crafting_tracked_set(App& app, const std::string& json);

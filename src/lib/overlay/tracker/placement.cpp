@@ -1,17 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/overlay/anchors.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/tracker/state.hpp"
 #include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
 
 namespace vdr::overlay {
-
-namespace {
-constexpr double kWidth = 340.0;
-constexpr double kHeight = 560.0;
-constexpr const char* kDefaultAnchor = "right-middle";
-}  // namespace
 
 double tracker_scale(double scale) {
     if (!std::isfinite(scale) || scale <= 0) return 1.0;
@@ -20,7 +16,7 @@ double tracker_scale(double scale) {
 
 OverlayRect compute_tracker_rect(std::string_view anchor, double scale, const ScreenModel& screen) {
     const double s = tracker_scale(scale);
-    return place_overlay_rect(kTrackerWindow.layout_kind, anchor, kWidth * s, kHeight * s, screen);
+    return place_overlay_rect(kTrackerWindow.layout_kind, anchor, kTrackerWidth * s, kTrackerHeight * s, screen);
 }
 
 std::optional<OverlayRect> tracker_rect_of(const platform::Json& status) {

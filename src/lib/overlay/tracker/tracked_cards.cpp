@@ -135,7 +135,7 @@ std::string crafting_tracked_json() {
 void broadcast_crafting_tracked(platform::App& app, const std::string& text) {
     const platform::Json payload = text;
     platform::emit_to_all(app, "vdr-crafting-tracked-data", payload);
-    for (const OverlayWindow* w : {&kOpsHudWindow, &kRecipeWindow, &kTrackerWindow})
+    for (const OverlayWindow* w : {&kOpsHudWindow, &kCraftingWindow, &kTrackerWindow})
         platform::emit_to_window(app, w->label, "vdr-crafting-tracked-data", payload);
 }
 

@@ -12,6 +12,10 @@
 
 namespace vdr::overlay {
 
+// The tracker's logical size at scale 1.
+inline constexpr double kTrackerWidth = 340.0;
+inline constexpr double kTrackerHeight = 560.0;
+
 // A finite factor above 0 clamped to 0.7..1.6; 0, negative and non-finite
 // factors give 1.0.
 double tracker_scale(double scale);

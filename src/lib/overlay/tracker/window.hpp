@@ -1,7 +1,7 @@
 #pragma once
 // The tracker overlay: the check-off list of the tracked recipes over the game
 // (its steps in tracker.hpp; the tracked cards themselves in tracked_cards.hpp).
-#include "lib/overlay/overlay_window.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 #include "lib/overlay/tracker/state.hpp"
 
 namespace vdr::overlay {

@@ -35,11 +35,9 @@ Json forwarded_status(const Json& status) {
 }
 
 platform::WindowOptions tracker_window_options(App& app) {
-    platform::WindowOptions o = overlay_builder_options(app, kTrackerWindow);
-    o.inner_size = std::array<double, 2>{340.0, 560.0};
+    platform::WindowOptions o = transparent_overlay_options(app, kTrackerWindow);
+    o.inner_size = std::array<double, 2>{kTrackerWidth, kTrackerHeight};
     o.resizable = true;
-    o.transparent = true;
-    o.background = platform::Rgba{0, 0, 0, 0};
     o.on_page_load = replay_published_state_on_load(kTrackerWindow);
     return o;
 }

@@ -7,6 +7,7 @@
 #include "lib/overlay/layout_editor/window.hpp"
 #include "lib/overlay/layout_editor/commands.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/publishing.hpp"
 
 namespace vdr::overlay {
@@ -38,14 +39,12 @@ const OverlayShow kEditorShow{
 
 platform::WindowOptions layout_editor_options(App& app, const ScreenModel& screen) {
     const double factor = screen.floored_factor();
-    platform::WindowOptions o = overlay_builder_options(app, kLayoutEditorWindow);
+    platform::WindowOptions o = transparent_overlay_options(app, kLayoutEditorWindow);
     o.inner_size = std::array<double, 2>{std::max(screen.width / factor, 800.0), std::max(screen.height / factor, 600.0)};
     o.position = std::array<double, 2>{screen.origin_x / factor, screen.origin_y / factor};
     o.resizable = false;
     o.visible = true;
     o.focused = true;
-    o.transparent = true;
-    o.background = platform::Rgba{0, 0, 0, 0};
     o.skip_taskbar = false;
     return o;
 }

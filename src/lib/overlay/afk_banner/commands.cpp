@@ -1,12 +1,16 @@
 // The AFK banner's publish: a visible status builds the window on first use,
 // then shows and places it 40 ms later; a hidden status hides it. The page keeps
 // the status; the native side keeps none.
+// The switch-off at exit: the control panel is told, and a banner that exists is
+// handed its hidden status and hidden. Whatever a show still has pending is void
+// from here on.
 #include <string>
 
 #include "lib/overlay/afk_banner/commands.hpp"
 #include "lib/overlay/afk_banner/placement.hpp"
 #include "lib/overlay/afk_banner/window.hpp"
 #include "lib/overlay/deferred.hpp"
+#include "lib/overlay/overlay_window.hpp"
 #include "lib/overlay/page_script_texts.hpp"
 #include "lib/overlay/publishing.hpp"
 #include "lib/overlay/script_files.hpp"
@@ -32,11 +36,9 @@ std::string style_of(const Json& status) {
 
 platform::WindowOptions afk_banner_window_options(App& app) {
     const AfkBannerPlacement band = afk_banner_placement("banner", read_screen_model());
-    platform::WindowOptions o = overlay_builder_options(app, kAfkBannerWindow);
+    platform::WindowOptions o = transparent_overlay_options(app, kAfkBannerWindow);
     o.inner_size = std::array<double, 2>{band.logical_width, band.logical_height};
     o.resizable = false;
-    o.transparent = true;
-    o.background = platform::Rgba{0, 0, 0, 0};
     o.on_page_load = replay_published_state_on_load(kAfkBannerWindow);
     return o;
 }
@@ -73,6 +75,12 @@ Status vdr_afk_banner_publish(App& app, const Json& status) {
     else
         (void)hide_overlay(app, kAfkBannerWindow, status);
     return ok_status();
+}
+
+void afk_force_off(App& app) {
+    platform::emit_to_all(app, "vdr-afk-force-off", Json::object());
+    const Json hidden = {{"visible", false}, {"message", "PLAYER IS CURRENTLY AFK"}, {"style", "banner"}};
+    (void)hide_overlay(app, kAfkBannerWindow, hidden);
 }
 
 }  // namespace vdr::overlay

@@ -1,11 +1,16 @@
-// Where the recipe window goes: the position a status asks for and the two rules
-// that turn a stored position into one on the screen.
+// Where the recipe window goes: the position a status asks for, the two rules
+// that turn a stored position into one on the screen, and the placement itself.
 #include <algorithm>
 #include <limits>
 
 #include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/crafting.hpp"
 #include "lib/overlay/crafting/state.hpp"
+#include "lib/overlay/crafting/window.hpp"
+#include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/pixels.hpp"
+#include "lib/overlay/screen_model.hpp"
 #include "lib/overlay/status_fields.hpp"
 
 namespace vdr::overlay {
@@ -60,6 +65,32 @@ Corner crafting_window_position(std::int32_t ox, std::int32_t oy, std::int32_t a
     const CraftingPositionValue p = CraftingPosition.read(CraftingPositionValue{});
     if (p.custom) return Corner{margin_clamp(ox, aw, w, p.x), margin_clamp(oy, ah, h, p.y)};
     return Corner{centred(ox, aw, w), centred(oy, ah, h)};
+}
+
+void place_crafting_window(const platform::Window& window) {
+    platform::window_set_size(window, kCraftingWindowWidth, kCraftingWindowHeight);
+    const ScreenModel screen = read_screen_model();
+    const std::int32_t w = physical_length(kCraftingWindowWidth, screen.factor);
+    const std::int32_t h = physical_length(kCraftingWindowHeight, screen.factor);
+    Corner at;
+    if (auto slot = layout_slot_for(kCraftingWindow.layout_kind)) {
+        // The slot's place becomes the custom position, so it outlasts layout mode.
+        at = slot_corner(*slot, screen, w, h);
+        (void)vdr_crafting_place_config(true, at.x, at.y);
+    } else {
+        at = crafting_window_position(screen.origin_x, screen.origin_y, screen.width, screen.height, w, h);
+    }
+    (void)native_place_window(kCraftingWindow.title, native::Rect{at.x, at.y, w, h});
+    let_crafting_window_take_keyboard_on_click();
+}
+
+// The recipe window has no wanted flag: only one on screen now moves, so a hidden
+// one is never brought up by a layout change.
+void place_crafting_window_again(platform::App& app) {
+    if (auto crafting = platform::get_window(app, kCraftingWindow.label)) {
+        const auto visible = platform::window_is_visible(*crafting);
+        if (visible && visible.value()) place_crafting_window(*crafting);
+    }
 }
 
 // The control panel hands the position over before the window exists; it is
