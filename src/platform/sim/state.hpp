@@ -100,7 +100,6 @@ struct State {
     native::Rect screen{0, 0, 1920, 1080};
     std::uint32_t dpi = 96;
     bool keys = true;
-    std::map<std::uint32_t, std::string> image_paths;
 
     // the desktop's Secret Service: whether one answers, and what it holds
     bool secret_service = true;
