@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the application icon (a circular dark-blue emblem crossed by a bright
-blue band, transparent outside the circle) and writes the bundle icons and the
-raw 32 x 32 RGBA window icon into config/icons/. Deterministic: the same script
-writes the same bytes."""
+blue band, transparent outside the circle) and writes it into config/icons/ as
+PNG images of 32, 128 and 256 pixels and as the raw 32 x 32 RGBA window icon.
+Deterministic: the same script writes the same bytes."""
 import math
 import os
 import struct
@@ -53,23 +53,6 @@ def png(size, data):
             + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def ico(images):
-    header = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    entries, blobs = b"", b""
-    for size, blob in images:
-        dim = 0 if size >= 256 else size
-        entries += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(blob), offset)
-        offset += len(blob)
-        blobs += blob
-    return header + entries + blobs
-
-
-def icns(images):
-    body = b"".join(tag + struct.pack(">I", 8 + len(blob)) + blob for tag, blob in images)
-    return b"icns" + struct.pack(">I", 8 + len(body)) + body
-
-
 def main():
     os.makedirs(OUT, exist_ok=True)
     sizes = {n: rgba(n) for n in (32, 128, 256)}
@@ -78,8 +61,6 @@ def main():
         "32x32.png": pngs[32],
         "128x128.png": pngs[128],
         "128x128@2x.png": pngs[256],
-        "icon.ico": ico([(32, pngs[32]), (128, pngs[128]), (256, pngs[256])]),
-        "icon.icns": icns([(b"ic07", pngs[128]), (b"ic08", pngs[256])]),
         "32x32.rgba": sizes[32],
     }
     for name, blob in files.items():

@@ -41,6 +41,7 @@ export default defineConfig({
     copyDataFolders(),
     hangarHost(resolve(webDir, '../config/hosts.json')),
     prefSliders(),
+    // The two pages that stay one file each (vite/inlineScript.js says why).
     inlineScript({ page: 'ops-hud.html', src: './assets/hud/main.js', root: webDir }),
     inlineScript({ page: 'afk-banner.html', src: './assets/afk/banner.js', root: webDir }),
   ],

@@ -27,137 +27,16 @@ import argparse
 import json
 import os
 import re
-import sqlite3
-import statistics
 import subprocess
 import sys
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent.parent / "tests" / "e2e" / "support"))
+for folder in (HERE.parent.parent / "tests" / "e2e" / "support", HERE.parent / "support"):
+    sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
-
-CLK_TCK = os.sysconf("SC_CLK_TCK")
-APP_IDENTIFIER = "com.tenmark.voidreach-overlays"
-
-# Every timer running for the next half hour and the vault door synced now.
-SEED_STORAGE = """
-(() => {
-  const now = Date.now();
-  const timers = [];
-  for (let i = 0; i < 17; i++) timers.push({ id: 'cz' + i, zone: 'seeded', running: true, endsAt: now + 1700000 + i * 1000 });
-  localStorage.setItem('vdr.czTools.v1', JSON.stringify(timers));
-  localStorage.setItem('vdr.czDoor.ruinVault.v3', JSON.stringify({ synced: true, openedAtMs: now }));
-})();
-"""
-
-def gtk_imports():
-    import gi
-
-    gi.require_version("Gtk", "3.0")
-    gi.require_version("WebKit2", "4.1")
-    from gi.repository import Gio, GLib, Gtk, WebKit2
-
-    return Gio, GLib, Gtk, WebKit2
-
-
-def run_seed(data_home):
-    """Writes the running timers into the real program's page storage: a page of the
-    program's own origin, on the program's own data folder, sets them and then we wait
-    for the storage to reach the disk."""
-    Gio, GLib, Gtk, WebKit2 = gtk_imports()
-    web_data = Path(data_home) / APP_IDENTIFIER / "webdata"
-    manager = WebKit2.WebsiteDataManager(base_data_directory=str(web_data), base_cache_directory=str(web_data / "cache"))
-    context = WebKit2.WebContext(website_data_manager=manager)
-    page = f"<!doctype html><title>seeding</title><script>{SEED_STORAGE}document.title = 'seeded';</script>".encode()
-
-    def answer(request):
-        stream = Gio.MemoryInputStream.new_from_bytes(GLib.Bytes.new(page))
-        request.finish(stream, len(page), "text/html")
-
-    context.register_uri_scheme("vdr", answer)
-    security = context.get_security_manager()
-    security.register_uri_scheme_as_secure("vdr")
-    security.register_uri_scheme_as_cors_enabled("vdr")
-    view = WebKit2.WebView(web_context=context)
-    window = Gtk.Window(title="seeding")
-    window.add(view)
-    window.show_all()
-
-    def on_title(*_):
-        if view.get_title() == "seeded":
-            GLib.timeout_add(3000, Gtk.main_quit)
-
-    view.connect("notify::title", on_title)
-    view.load_uri("vdr://app/seed.html")
-    GLib.timeout_add(30000, Gtk.main_quit)
-    Gtk.main()
-
-
-# ---- /proc ---------------------------------------------------------------------------
-
-def proc_stats():
-    """{pid: (comm, ppid, cpu seconds)} of every process."""
-    out = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            raw = Path(f"/proc/{entry}/stat").read_text()
-        except OSError:
-            continue
-        comm = raw[raw.index("(") + 1 : raw.rindex(")")]
-        fields = raw[raw.rindex(")") + 2 :].split()
-        # fields[0] is field 3 (state): utime is field 14, stime 15.
-        out[int(entry)] = (comm, int(fields[1]), (int(fields[11]) + int(fields[12])) / CLK_TCK)
-    return out
-
-
-def tree_cpu(root, stats):
-    """{pid: (comm, cpu seconds)} of root and every descendant."""
-    children = {}
-    for pid, (_, ppid, _) in stats.items():
-        children.setdefault(ppid, []).append(pid)
-    found, todo = {}, [root]
-    while todo:
-        pid = todo.pop()
-        if pid in stats:
-            found[pid] = (stats[pid][0], stats[pid][2])
-        todo.extend(children.get(pid, []))
-    return found
-
-
-def used_between(before, after):
-    """CPU seconds by command name from one tree snapshot to the next; a process
-    that started in between counts from zero."""
-    by_comm = {}
-    for pid, (comm, cpu) in after.items():
-        by_comm[comm] = by_comm.get(comm, 0.0) + cpu - (before[pid][1] if pid in before else 0.0)
-    return by_comm
-
-
-# ---- the two sides ---------------------------------------------------------------------
-
-def seeded_file(path):
-    try:
-        with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
-            return db.execute("select count(*) from ItemTable where key = 'vdr.czTools.v1'").fetchone()[0] > 0
-    except sqlite3.Error:
-        return False
-
-
-def start_program(d, program):
-    data = Path(d.home) / ".local" / "share"
-    subprocess.run([sys.executable, __file__, "--seed", str(data)], env=d.env, check=True, timeout=90)
-    seeded = any(seeded_file(p) for p in (data / APP_IDENTIFIER).rglob("*.localstorage"))
-    proc = d.spawn([program], env=dict(d.env, VDR_FORCE_HUD="1"),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    flag = Path(d.env["TMPDIR"]) / "vdr-ops-hud-ready.flag"
-    d.wait_for(lambda: flag.exists() or proc.poll() is not None, timeout=90, what="the HUD's ready flag")
-    if proc.poll() is not None:
-        raise SystemExit(f"hud_cpu: the program ended with {proc.returncode}")
-    return proc, seeded
+from measuring import CLK_TCK, measure, report, start_seeded_program  # noqa: E402
 
 
 def start_floor(d, floor, *flags):
@@ -180,65 +59,21 @@ def hud_page_without_script(dist, into):
     return into
 
 
-def measure(roots, seconds, slice_seconds):
-    """CPU of each named tree over the same slices of time: the wall time, each
-    tree's slices in % of a core, and its CPU seconds by command name."""
-    stats = proc_stats()
-    last = {name: tree_cpu(pid, stats) for name, pid in roots.items()}
-    slices = {name: [] for name in roots}
-    totals = {name: {} for name in roots}
-    t0 = t = time.monotonic()
-    while t - t0 < seconds - 1e-6:
-        time.sleep(min(slice_seconds, seconds - (t - t0)))
-        now = time.monotonic()
-        stats = proc_stats()
-        for name, pid in roots.items():
-            snap = tree_cpu(pid, stats)
-            used = used_between(last[name], snap)
-            slices[name].append(100 * sum(used.values()) / (now - t))
-            for comm, cpu in used.items():
-                totals[name][comm] = totals[name].get(comm, 0.0) + cpu
-            last[name] = snap
-        t = now
-    return t - t0, slices, totals
-
-
-def report(wall, slices, totals):
-    """Prints each tree's CPU, its slices and its processes; returns them."""
-    results = {}
-    for name in slices:
-        total = sum(totals[name].values())
-        results[name] = {"cpu_s": round(total, 3), "cpu_pct": round(100 * total / wall, 3),
-                         "slices_pct": [round(x, 3) for x in slices[name]],
-                         "by_process": {k: round(v, 3) for k, v in sorted(totals[name].items())}}
-        print(f"  {name:8s} {total:7.2f} s  {100 * total / wall:5.2f} % of a core  "
-              f"(slices: median {statistics.median(slices[name]):.2f} %, min {min(slices[name]):.2f}, "
-              f"max {max(slices[name]):.2f})")
-        for comm, cpu in sorted(totals[name].items(), key=lambda kv: -kv[1]):
-            print(f"      {comm:16s} {cpu:7.2f} s")
-    return results
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("program", nargs="?")
-    parser.add_argument("floor", nargs="?")
+    parser.add_argument("program")
+    parser.add_argument("floor")
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--slice", type=float, default=10.0)
     parser.add_argument("--warmup", type=float, default=8.0)
     parser.add_argument("--dist", help="the built front end (default: dist beside the program's src folder)")
     parser.add_argument("--json")
-    parser.add_argument("--seed", metavar="DATA_HOME", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    if args.seed:
-        return run_seed(args.seed)
-    if not (args.program and args.floor):
-        parser.error("PROGRAM and FLOOR are needed")
 
     dist = Path(args.dist) if args.dist else Path(args.program).resolve().parent.parent / "dist"
     load_before = os.getloadavg()
     with Desktop(tray=True) as dp, Desktop(tray=True) as dt, Desktop(tray=True) as do, Desktop(tray=True) as df:
-        program, seeded = start_program(dp, args.program)
+        program, seeded = start_seeded_program(dp, args.program)
         ticking = start_floor(dt, args.floor, "--ticking")
         page = hud_page_without_script(dist, Path(do.env["TMPDIR"]) / "ops-hud.html")
         overlay = start_floor(do, args.floor, "--overlay", "--hud-page", str(page))

@@ -35,100 +35,18 @@ usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--baseline OTHER] [--j
 import argparse
 import json
 import os
-import statistics
 import subprocess
 import sys
 import time
+from pathlib import Path
 
-import gi
-
-gi.require_version("Gdk", "3.0")
-gi.require_version("GdkX11", "3.0")
-from gi.repository import Gdk, GdkX11  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support"))
+HERE = Path(__file__).resolve().parent
+for folder in (HERE.parent.parent / "tests" / "e2e" / "support", HERE.parent / "support"):
+    sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
+from measuring import PaintProbe, pss_kib, spread, tree, wait_painted  # noqa: E402
 
 TRACKER = "Crafting Tracked"
-
-
-def tree(pid):
-    """pid and every descendant, from /proc."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except (OSError, ValueError, IndexError):
-                pass
-    out, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        out.append(p)
-        todo.extend(children.get(p, []))
-    return out
-
-
-def pss_kib(pids):
-    total = 0
-    for p in pids:
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        break
-        except OSError:
-            pass
-    return total
-
-
-def serve_paint_probe():
-    """The probe's own process: answers each window id on stdin with 1 when the
-    window is not one flat colour, else 0. Its X connection dies with the desktop's
-    server without taking the measure with it."""
-    display = Gdk.Display.open(os.environ["DISPLAY"])
-    print("ready", flush=True)
-    for line in sys.stdin:
-        window = GdkX11.X11Window.foreign_new_for_display(display, int(line))
-        pixbuf = window and Gdk.pixbuf_get_from_window(window, 0, 0, window.get_width(), window.get_height())
-        painted = False
-        if pixbuf is not None:
-            width, height, channels = pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_n_channels()
-            pixels, stride = pixbuf.get_pixels(), pixbuf.get_rowstride()
-            flat = pixels[:channels] * width
-            painted = any(pixels[r * stride : r * stride + width * channels] != flat for r in range(height))
-        print(1 if painted else 0, flush=True)
-
-
-class PaintProbe:
-    """Grabs windows of one X display (one X GetImage each) in a helper process
-    started before the timed start: no tool to start per poll."""
-
-    def __init__(self, d):
-        self.proc = d.spawn([sys.executable, os.path.abspath(__file__), "--probe"],
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        if self.proc.stdout.readline().strip() != "ready":
-            raise SystemExit("measure: the paint probe could not open the display")
-
-    def painted(self, wid):
-        self.proc.stdin.write(f"{wid}\n")
-        self.proc.stdin.flush()
-        return self.proc.stdout.readline().strip() == "1"
-
-
-def wait_painted(d, probe, title, start, timeout=60):
-    """Seconds from start to the window being mapped, and to its first paint."""
-    wid = d.wait_for(lambda: (d.windows(title) or [None])[0], timeout=timeout, what=title)
-    mapped = time.monotonic() - start
-    end = time.monotonic() + timeout
-    while not probe.painted(wid):
-        if time.monotonic() > end:
-            raise AssertionError(f"{title} never painted")
-        time.sleep(0.01)
-    return mapped, time.monotonic() - start
 
 
 def wait_shown(d, title, seconds):
@@ -178,13 +96,7 @@ def one_sample(side, case, program, floor, settle):
                 "pss_mib": round(pss / 1024, 1), "processes": len(pids)}
 
 
-def spread(values):
-    return {"median": statistics.median(values), "min": min(values), "max": max(values)}
-
-
 def main():
-    if sys.argv[1:] == ["--probe"]:
-        return serve_paint_probe()
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program")
     parser.add_argument("floor")

@@ -4,7 +4,7 @@ tracker overlay open, beside the same windows with their pages' timers stopped (
 floor), both at once over the same slices of time, each on a private Xvfb desktop
 (tests/e2e/support/desktop.py). Both sides are the real program, started alike:
 VDR_FORCE_HUD=1 on a fresh home whose page storage holds seventeen running timers
-and a synced vault door (bench/hud/hud_cpu.py seeds them) and whose tracked-cards
+and a synced vault door (bench/support/measuring.py seeds them) and whose tracked-cards
 file holds one card, so the tracker, open by default settings, draws it. After the
 warm-up the floor's web processes are stopped (SIGSTOP) for the whole measure: no
 page timer fires and no page draws, while our process and the network process run
@@ -23,10 +23,10 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 E2E = HERE.parent.parent / "tests" / "e2e"
-for folder in (E2E / "support", HERE.parent / "hud"):
+for folder in (E2E / "support", HERE.parent / "support"):
     sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
-from hud_cpu import CLK_TCK, measure, proc_stats, report, start_program, tree_cpu  # noqa: E402
+from measuring import CLK_TCK, measure, proc_stats, report, start_seeded_program, tree_cpu  # noqa: E402
 from tracked_cards import TRACKER_TITLE as TRACKER, seed_cards  # noqa: E402
 
 WEB_PROCESS = "WebKitWebProces"  # the kernel keeps 15 characters of the name
@@ -34,7 +34,7 @@ WEB_PROCESS = "WebKitWebProces"  # the kernel keeps 15 characters of the name
 
 def start_three_windows(d, program):
     seed_cards(d.home)
-    proc, seeded = start_program(d, program)
+    proc, seeded = start_seeded_program(d, program)
     d.wait_for(lambda: d.windows(TRACKER), timeout=60, what="the tracker window")
     return proc, seeded
 

@@ -18,7 +18,8 @@ With --baseline OTHER, each pair also takes a sample of another build of the pro
 (an older commit, say) started the same way, so two builds compare in one run.
 Memory: PSS (/proc/PID/smaps_rollup) summed over the process and every descendant
 (web processes, the network process); each process's share is printed beside the
-sum in the order the processes started (the web processes: panel, HUD, map).
+sum in the order the processes started (the web processes: panel, HUD, map). Each
+state's figure against the floor is the median of its pairs' ratios.
 
 usage: memory.py PROGRAM FLOOR [--pairs 4] [--settle 4] [--baseline OTHER] [--json FILE]"""
 import argparse
@@ -33,11 +34,11 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 E2E = HERE.parent.parent / "tests" / "e2e"
-for folder in (E2E / "support", HERE.parent / "startup"):
+for folder in (E2E / "support", HERE.parent / "support"):
     sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
 from hud import flag_lines, painted, start_forced, tab_band, tab_row  # noqa: E402
-from measure import PaintProbe, pss_kib, spread, tree, wait_painted  # noqa: E402
+from measuring import PaintProbe, pair_ratios, pss_kib, spread, tree, wait_painted  # noqa: E402
 from minimap import click, corner, first_thumbnail, open_from_thumbnail, screen_shot, shows_a_picture  # noqa: E402
 from panel import TITLE as PANEL  # noqa: E402
 from pixels import Picture  # noqa: E402
@@ -134,6 +135,17 @@ def one_sample(side, program, floor, settings, settle):
         return states
 
 
+def summarize(samples):
+    """Each side's and state's PSS, and its ratio to the floor taken pair by pair:
+    other programs' web processes that come and go share their pages with the sides
+    of the pair they run beside, so sides compare within a pair, not across pairs."""
+    floor = [s["pss_mib"] for s in samples["floor"]["views"]]
+    return {side: {state: {"pss_mib": spread([s["pss_mib"] for s in ss]),
+                           "against_floor": pair_ratios([s["pss_mib"] for s in ss], floor)}
+                   for state, ss in states.items()}
+            for side, states in samples.items()}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program")
@@ -159,13 +171,12 @@ def main():
                           + ", ".join(f"{c} {m}" for m, c in s["by_process"]), flush=True)
     load_after = os.getloadavg()
     print(f"\nload average before {load_before[0]:.1f}, after {load_after[0]:.1f} (1 min), {os.cpu_count()} cores")
-    summary = {side: {state: spread([s["pss_mib"] for s in ss]) for state, ss in states.items()}
-               for side, states in samples.items()}
-    floor = summary["floor"]["views"]["median"]
+    summary = summarize(samples)
     for side, states in summary.items():
-        for state, pss in states.items():
+        for state, s in states.items():
+            pss, ratio = s["pss_mib"], s["against_floor"]
             print(f"{side:8s} {state:10s} PSS median {pss['median']:6.1f} MiB (min {pss['min']}, max {pss['max']})"
-                  f"   against the floor {pss['median'] / floor:.2f}")
+                  f"   against the floor {ratio['median']:.2f} (pairs: min {ratio['min']:.2f}, max {ratio['max']:.2f})")
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)

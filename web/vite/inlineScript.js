@@ -1,7 +1,8 @@
-// A page that must stay one self-contained file keeps its script as modules in the
-// source: the build bundles them into one classic script and writes it inline in
-// place of the page's module tag. The Ops HUD needs this, since the native side may
-// write a copy of the built page into a blank window, where nothing else can load.
+// A page that is one self-contained file keeps its script as modules in the source:
+// the build bundles them into one classic script and writes it inline in place of the
+// page's module tag. The Ops HUD and the AFK banner are such pages: the window's one
+// load brings the whole page, nothing more is fetched before its script runs, and the
+// bundle's own scope keeps the modules' names off the page's globals.
 import { basename, resolve } from 'node:path';
 import { build } from 'vite';
 

@@ -4,6 +4,9 @@
 #include <array>
 #include <charconv>
 
+#include "lib/overlay/page_script_texts.hpp"
+#include "lib/overlay/script_files.hpp"
+
 namespace vdr::overlay {
 
 std::string opacity_text(double percent) {
@@ -15,7 +18,7 @@ std::string opacity_text(double percent) {
 }
 
 std::string opacity_script(double percent) {
-    return "(function(){var r=document.documentElement;if(r)r.style.opacity='" + opacity_text(percent) + "';})();";
+    return fill_script(script_files::kOpacity, {{"OPACITY", opacity_text(percent)}});
 }
 
 }  // namespace vdr::overlay

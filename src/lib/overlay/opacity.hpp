@@ -1,6 +1,6 @@
 #pragma once
-// The opacity script of the overlays that the native side fades. It sets the
-// document element alone: an opacity on the body as well would multiply with it.
+// The opacity script of the overlays that the native side fades
+// (scripts/opacity.js).
 #include <string>
 
 namespace vdr::overlay {

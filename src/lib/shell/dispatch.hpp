@@ -2,7 +2,8 @@
 // The application's one command handler: finds a page call's command by its exact
 // name, decodes its arguments by kind and answers it once. Each module registers
 // the commands it owns (command_table.hpp in the overlay, network and keystroke
-// modules); the dispatcher gathers them and answers three of its own.
+// modules); the dispatcher gathers them and answers one of its own,
+// vdr_mox_dev_env_keys.
 #include <string_view>
 #include <vector>
 

@@ -65,14 +65,6 @@ std::optional<FakeWindow> fake_window(native::WindowId id) {
     return it->second;
 }
 
-std::vector<FakeWindow> fake_windows() {
-    auto s = state();
-    std::lock_guard<std::mutex> g(s->m);
-    std::vector<FakeWindow> out;
-    for (auto id : s->stacking) out.push_back(s->fakes[id]);
-    return out;
-}
-
 void set_foreground(native::WindowId id) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
@@ -83,12 +75,6 @@ void set_keys_available(bool on) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
     s->keys = on;
-}
-
-void set_process_image_path(std::uint32_t pid, std::string path) {
-    auto s = state();
-    std::lock_guard<std::mutex> g(s->m);
-    s->image_paths[pid] = std::move(path);
 }
 
 }  // namespace vdr::sim
@@ -124,8 +110,6 @@ std::uint32_t current_process_id() { return sim::kOwnPid; }
 std::optional<std::string> process_image_path(std::uint32_t pid) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
-    auto it = s->image_paths.find(pid);
-    if (it != s->image_paths.end()) return it->second;
     for (auto& [id, f] : s->fakes)
         if (f.pid == pid && !f.image_path.empty()) return f.image_path;
     return std::nullopt;

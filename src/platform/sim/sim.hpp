@@ -115,11 +115,9 @@ void set_toolkit_scale(int scale);
 native::WindowId add_foreign_window(FakeWindow w);  // a window of another process
 void remove_foreign_window(native::WindowId id);   // its process closed it
 std::optional<FakeWindow> fake_window(native::WindowId id);
-std::vector<FakeWindow> fake_windows();
 void set_foreground(native::WindowId id);
 // Whether the fake display accepts keys; keys sent are recorded as Key ops.
 void set_keys_available(bool on);
-void set_process_image_path(std::uint32_t pid, std::string path);
 // A notification-area host on the bus (present at start). A registered icon is
 // built, and recorded as a Tray op, by a main-thread task once a host is there.
 void set_tray_host(bool present);

@@ -105,7 +105,6 @@ struct State {
     std::uint32_t dpi = 96;
     int toolkit_scale = 1;
     bool keys = true;
-    std::map<std::uint32_t, std::string> image_paths;
 
     // the desktop's Secret Service: whether one answers, and what it holds
     bool secret_service = true;

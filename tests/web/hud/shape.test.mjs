@@ -1,5 +1,4 @@
-// The built HUD page stays one self-contained file: the native side writes a copy of
-// it into a blank window, where no other file can load.
+// The built HUD page stays one self-contained file (web/vite/inlineScript.js says why).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
