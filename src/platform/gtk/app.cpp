@@ -68,6 +68,7 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
         return fail(why);
     }
     gtk::settle_font_resolution();
+    gtk::let_toolkit_follow_accept_focus();
     gtk::LocalStorageCopies storage;
     auto web_context = gtk::make_web_context(context, storage);
     if (!web_context) return fail(web_context.error());

@@ -98,6 +98,8 @@ WindowRecord* same_window(App& app, const std::string& label, std::uint64_t seri
 void destroy_all_windows(App& app);
 // The X11 window id of a native window; 0 when there is none or it is not X11's.
 std::uint64_t x11_window_id(GdkWindow* window);
+// The no-activate rule of the native helpers reaches GTK's own accept-focus setting.
+void let_toolkit_follow_accept_focus();
 
 // ---- monitors (monitors.cpp) ----
 // The monitor GDK calls primary; the first one when the display names none (an X

@@ -17,7 +17,9 @@
 // the focus on a click, and never asks the toolkit to take it), and the window's
 // _NET_WM_USER_TIME is 0 (EWMH: not focused when it maps). Turning it off sets
 // the input field back to True (the "passive" model: the manager focuses the
-// window itself).
+// window itself). A manager that listed WM_TAKE_FOCUS when it took the window on
+// may still send it; the toolkit, told of each change (toolkit_focus.hpp), then
+// leaves the focus where it is.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -28,6 +30,16 @@
 #include "platform/x11/clients.hpp"
 #include "platform/x11/display.hpp"
 #include "platform/x11/properties.hpp"
+#include "platform/x11/toolkit_focus.hpp"
+
+namespace vdr::x11 {
+namespace {
+AcceptFocusFollower g_accept_focus_follower = nullptr;
+}  // namespace
+
+void follow_accept_focus_with(AcceptFocusFollower follower) { g_accept_focus_follower = follower; }
+
+}  // namespace vdr::x11
 
 namespace vdr::native {
 namespace {
@@ -102,6 +114,7 @@ void window_set_noactivate(WindowId w, bool on) {
                         PropModeReplace, reinterpret_cast<const unsigned char*>(&zero), 1);
     }
     XFlush(c->display);
+    if (x11::g_accept_focus_follower) x11::g_accept_focus_follower(w, !on);
 }
 
 void window_set_topmost(WindowId w, bool on) {
