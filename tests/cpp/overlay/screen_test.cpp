@@ -75,7 +75,7 @@ TEST_F(Screen, EveryOverlayLiesOnTheMonitorTheLayerCallsPrimary) {
         ASSERT_TRUE(vdr_layout_editor_open(app(), Json::object()).ok());
         sim::advance(200);
         const Rect recipe{c.want.x + (c.want.width - 1280) / 2, c.want.y + (c.want.height - 900) / 2, 1280, 900};
-        EXPECT_EQ(rect_of(kRecipeWindow), text(recipe));
+        EXPECT_EQ(rect_of(kCraftingWindow), text(recipe));
         EXPECT_EQ(rect_of(kLayoutEditorWindow), text(c.want));
         ASSERT_TRUE(vdr_crafting_close(app()).ok());
         ASSERT_TRUE(vdr_layout_editor_close(app()).ok());
