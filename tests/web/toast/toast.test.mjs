@@ -113,7 +113,11 @@ describe('look', () => {
   test('transparent, takes no pointer, 12 px in from the top and sides, two lines at most', async () => {
     const t = await openToast();
     await applyToast(t, { visible: true, message: 'word '.repeat(80) });
-    await t.page.waitForTimeout(400);
+    // The toast slides in: its place is read once the slide has ended, however slow the machine.
+    await t.page.waitForFunction(() => {
+      const box = document.getElementById('toast');
+      return box.classList.contains('on') && box.getAnimations().length === 0;
+    });
     const look = await t.page.evaluate(() => {
       const box = document.getElementById('toast');
       const msg = document.getElementById('msg');
