@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """A drag source for the drop tests: a window titled "Drag Source" that offers one
-file address (argv[1]) as text/uri-list to whatever it is dragged onto."""
+file address (argv[1]) as text/uri-list to whatever it is dragged onto. It says on
+its standard output when it is mapped, when a drag begins and when it ends, so the
+test moves on when the drag is under way rather than after a guess at the time."""
 import sys
 
 import gi
@@ -18,6 +20,15 @@ box.add(Gtk.Label(label="drag me"))
 box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [Gtk.TargetEntry.new("text/uri-list", 0, 0)],
                     Gdk.DragAction.COPY)
 box.connect("drag-data-get", lambda _w, _ctx, data, _info, _time: data.set_uris([uri]))
+
+
+def say(word):
+    print(word, flush=True)
+
+
+box.connect("drag-begin", lambda *_: say("BEGIN"))
+box.connect("drag-end", lambda *_: say("END"))
+window.connect("map-event", lambda *_: say("MAPPED"))
 window.add(box)
 window.connect("destroy", Gtk.main_quit)
 window.show_all()

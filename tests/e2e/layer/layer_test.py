@@ -555,18 +555,35 @@ def case_links_go_to_the_opener(program):
 
 def drag_onto(d, uri, x, y):
     """Drags the address from a drag source window to (x, y) with the mouse."""
-    source = d.spawn(["/usr/bin/python3", os.path.join(HERE, "drag_source.py"), uri])
+    source = d.spawn(["/usr/bin/python3", os.path.join(HERE, "drag_source.py"), uri], stdout=subprocess.PIPE,
+                     text=True)
+    said = queue.Queue()
+    threading.Thread(target=lambda: [said.put(line.strip()) for line in source.stdout], daemon=True).start()
+
+    def hear(word, what):
+        end = time.time() + limit(20)
+        while time.time() < end:
+            with contextlib.suppress(queue.Empty):
+                if said.get(timeout=0.2) == word:
+                    return
+        raise AssertionError(f"the drag source never said {word}: {what}")
+
+    hear("MAPPED", "its window did not map")
     d.wait_for(lambda: d.windows("Drag Source"), what="the drag source")
-    time.sleep(0.3)
     d.run(["xdotool", "mousemove", "700", "100", "mousedown", "1"], check=True)
-    for step_x, step_y in ((690, 110), (650, 130), (500, 140), (x + 100, y - 10), (x, y)):
+    # The toolkit starts a drag once the pointer has moved far enough with the button
+    # down; on a slow machine that can take more than the first step.
+    d.run(["xdotool", "mousemove", "690", "110"], check=True)
+    d.run(["xdotool", "mousemove", "650", "130"], check=True)
+    hear("BEGIN", "no drag began")
+    for step_x, step_y in ((500, 140), (x + 100, y - 10), (x, y)):
         time.sleep(0.15)
         d.run(["xdotool", "mousemove", str(step_x), str(step_y)], check=True)
     time.sleep(0.4)
     d.run(["xdotool", "mouseup", "1"], check=True)
-    time.sleep(1.0)
+    hear("END", "the drag did not end")
     source.kill()
-    source.wait(5)
+    source.wait(limit(5))
     d.wait_for(lambda: not d.windows("Drag Source"), what="the drag source to go")
 
 
