@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/overlay/window_descriptor.hpp"
+
 namespace vdr::overlay {
 
 namespace {
 
-using SlotMember = std::optional<LayoutSlot> LayoutSlots::*;
-
-SlotMember member_of(std::string_view kind) {
-    if (kind == "hud") return &LayoutSlots::hud;
-    if (kind == "crafting") return &LayoutSlots::crafting;
-    if (kind == "tracker") return &LayoutSlots::tracker;
-    if (kind == "minimap") return &LayoutSlots::minimap;
-    return nullptr;
+// The kinds are the windows' own: a slot for anything else has no window to place.
+bool is_layout_kind(std::string_view kind) {
+    if (kind.empty()) return false;
+    return std::ranges::any_of(overlay_windows(), [kind](const OverlayWindow* w) { return w->layout_kind == kind; });
 }
 
 std::optional<double> finite_number(const platform::Json& value, const char* key) {
@@ -43,16 +41,16 @@ void store_layout_slot(std::string_view kind, const platform::Json& status) {
 }
 
 void set_layout_slot(std::string_view kind, const LayoutSlot& slot) {
-    SlotMember member = member_of(kind);
-    if (!member) return;
-    LayoutRecord.write([&](LayoutSlots& slots) { slots.*member = slot; });
+    if (!is_layout_kind(kind)) return;
+    LayoutRecord.write([&](LayoutSlots& slots) { slots.insert_or_assign(std::string(kind), slot); });
 }
 
 std::optional<LayoutSlot> layout_slot_for(std::string_view kind) {
     if (!LAYOUT_ACTIVE.load()) return std::nullopt;
-    SlotMember member = member_of(kind);
-    if (!member) return std::nullopt;
-    return LayoutRecord.read(LayoutSlots{}).*member;
+    const LayoutSlots slots = LayoutRecord.read(LayoutSlots{});
+    const auto it = slots.find(kind);
+    if (it == slots.end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace vdr::overlay

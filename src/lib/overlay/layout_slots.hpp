@@ -1,6 +1,6 @@
 #pragma once
-// The layout editor's percent slots, one per overlay kind ("hud", "crafting",
-// "tracker", "minimap"). They are stored and used only while LAYOUT_ACTIVE is
+// The layout editor's percent slots, one per window that names a `layout_kind`
+// in its descriptor ("hud", "crafting", "tracker", "minimap"). They are stored and used only while LAYOUT_ACTIVE is
 // set; clearing it hides the stored slots without erasing them.
 #include <optional>
 #include <string_view>

@@ -5,7 +5,9 @@
 // poisoned mark (guarded.hpp); no code holds two of them at once or holds one
 // across a window operation, a wait or a sleep.
 #include <atomic>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "lib/overlay/guarded.hpp"
 
@@ -20,12 +22,8 @@ struct LayoutSlot {
     bool operator==(const LayoutSlot&) const = default;
 };
 
-struct LayoutSlots {
-    std::optional<LayoutSlot> hud;
-    std::optional<LayoutSlot> crafting;
-    std::optional<LayoutSlot> tracker;
-    std::optional<LayoutSlot> minimap;
-};
+// The stored slots by the `layout_kind` of the window each belongs to.
+using LayoutSlots = std::map<std::string, LayoutSlot, std::less<>>;
 
 inline Guarded<LayoutSlots> LayoutRecord{LayoutSlots{}};
 

@@ -29,13 +29,7 @@ struct LayoutCommands : vdr::testing::OverlayTest {
     static Json stored() {
         const LayoutSlots s = LayoutRecord.read({});
         Json out = Json::object();
-        auto put = [&](const char* kind, const std::optional<LayoutSlot>& slot) {
-            if (slot) out[kind] = {slot->x_pct, slot->y_pct};
-        };
-        put("hud", s.hud);
-        put("crafting", s.crafting);
-        put("tracker", s.tracker);
-        put("minimap", s.minimap);
+        for (const auto& [kind, slot] : s) out[kind] = {slot.x_pct, slot.y_pct};
         return out;
     }
     // The HUD and the map on screen, both wanted.
@@ -84,7 +78,7 @@ TEST_F(LayoutCommands, OnlyValidSlotsReplaceTheStoredOnesAndNoneIsEverCleared) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LayoutRecord.write([](LayoutSlots& s) { s = LayoutSlots{LayoutSlot{10, 20}, {}, {}, LayoutSlot{30, 40}}; });
+        LayoutRecord.write([](LayoutSlots& s) { s = LayoutSlots{{"hud", LayoutSlot{10, 20}}, {"minimap", LayoutSlot{30, 40}}}; });
         set(c.slots, std::nullopt, std::nullopt);
         EXPECT_EQ(stored(), c.after);
     }

@@ -55,7 +55,7 @@ TEST(OverlayWindows, TheResetBringsEveryFlagAndRecordBack) {
         flag->store(true);
     HudPlacement.write([](HudPlacementValue& v) { v = {"top-left", true, 1.5}; });
     LastHudRect.write([](std::optional<vdr::native::Rect>& v) { v = vdr::native::Rect{1, 2, 3, 4}; });
-    LayoutRecord.write([](LayoutSlots& v) { v.hud = LayoutSlot{1, 2}; });
+    LayoutRecord.write([](LayoutSlots& v) { v["hud"] = LayoutSlot{1, 2}; });
     MapScale.write([](double& v) { v = 1.5; });
     CraftingPosition.write([](CraftingPositionValue& v) { v = {5, true, 6}; });
     TrackedCardsJson.write([](std::string& v) { v = "[1]"; });
@@ -70,7 +70,7 @@ TEST(OverlayWindows, TheResetBringsEveryFlagAndRecordBack) {
     EXPECT_FALSE(p.compact);
     EXPECT_EQ(p.scale, 1.0);
     EXPECT_FALSE(LastHudRect.read(std::nullopt));
-    EXPECT_FALSE(LayoutRecord.read({}).hud);
+    EXPECT_FALSE(LayoutRecord.read({}).contains("hud"));
     EXPECT_EQ(MapScale.read(0), 1.0);
     EXPECT_FALSE(CraftingPosition.read({}).custom);
     EXPECT_EQ(TrackedCardsJson.read("x"), "");

@@ -232,7 +232,7 @@ TEST_F(Tracker, ALaterShowKeepsTheEarlierShowsSteps) {
 TEST_F(Tracker, TheLayoutSlotIsStoredClampedAndPlacesTheTracker) {
     LAYOUT_ACTIVE.store(true);
     publish(Json{{"visible", false}, {"layout", {{"xPct", 95}, {"yPct", -3}}}});
-    EXPECT_EQ(LayoutRecord.read({}).tracker, (LayoutSlot{92, 0}));
+    EXPECT_EQ(LayoutRecord.read({}).at("tracker"), (LayoutSlot{92, 0}));
     publish(shown({{"position", "top-left"}}));
     sim::advance(40);
     // 92 % of 1920 is past the right edge for 340 pixels: kept on screen.
