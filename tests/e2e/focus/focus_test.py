@@ -257,7 +257,7 @@ def case_overlays_stay_above_a_fullscreen_game():
         s.click(*d.wait_for(lambda: hud_tab_point(d, HUD[1]), what="the HUD's tab row"))
         s.expect_a_key_reaches_the_game("k")
         # The reply box takes the keyboard while it is open, as its page asks. Under
-        # xfwm4 it did not, once in three runs after the click above: not checked
+        # xfwm4 it did not, once in four runs after the click above: not checked
         # there until that is understood.
         if os.environ.get("VDR_E2E_WINDOW_MANAGER") != "xfwm4":
             s.order_hud("__VDR__.invoke('vdr_overlay_set_text_input', {active: true})")
