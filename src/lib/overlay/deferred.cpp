@@ -18,21 +18,23 @@ void post_later(platform::App& app, std::chrono::milliseconds delay, std::functi
 
 namespace {
 
+constexpr int kWaitRounds = 100;
+constexpr auto kWaitPause = 100ms;
+
 struct WindowWait {
-    std::string label;
+    const OverlayWindow& window;
     int rounds_left;
-    std::chrono::milliseconds pause;
     std::function<void(platform::App&, const platform::Window&)> found;
     std::function<void(platform::App&)> missing;
 };
 
 void look(platform::App& app, std::shared_ptr<WindowWait> wait) {
-    if (auto w = platform::get_window(app, wait->label)) {
+    if (auto w = platform::get_window(app, wait->window.label)) {
         wait->found(app, *w);
         return;
     }
     const bool last = --wait->rounds_left <= 0;
-    (void)platform::post_to_main_thread_after(app, wait->pause, [wait, last](platform::App& a) {
+    (void)platform::post_to_main_thread_after(app, kWaitPause, [wait, last](platform::App& a) {
         if (last) wait->missing(a);
         else look(a, wait);
     });
@@ -40,11 +42,14 @@ void look(platform::App& app, std::shared_ptr<WindowWait> wait) {
 
 }  // namespace
 
-void wait_for_window(platform::App& app, std::string label, int rounds, std::chrono::milliseconds pause,
-                     std::function<void(platform::App&, const platform::Window&)> found,
-                     std::function<void(platform::App&)> missing) {
-    look(app, std::make_shared<WindowWait>(
-                  WindowWait{std::move(label), rounds, pause, std::move(found), std::move(missing)}));
+void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task) {
+    post_later(app, 40ms, still_shown_since(*window.generation), std::move(task));
+}
+
+void when_window_exists(platform::App& app, const OverlayWindow& window,
+                        std::function<void(platform::App&, const platform::Window&)> found,
+                        std::function<void(platform::App&)> missing) {
+    look(app, std::make_shared<WindowWait>(WindowWait{window, kWaitRounds, std::move(found), std::move(missing)}));
 }
 
 }  // namespace vdr::overlay

@@ -5,10 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <span>
-#include <string>
-#include <string_view>
 
 #include "lib/overlay/request_generation.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 #include "platform/app.hpp"
 
 namespace vdr::overlay {
@@ -26,11 +25,15 @@ void post_later(platform::App& app, std::chrono::milliseconds delay, std::functi
 // named array of its owner's.
 using Delays = std::span<const std::chrono::milliseconds>;
 
-// Looks the label up now and then after every `pause`, at most `rounds` times;
-// `found` runs with the window at the first hit, `missing` one pause after the
-// last miss. Each retry is a timer, so the main thread keeps running meanwhile.
-void wait_for_window(platform::App& app, std::string label, int rounds, std::chrono::milliseconds pause,
-                     std::function<void(platform::App&, const platform::Window&)> found,
-                     std::function<void(platform::App&)> missing);
+// The deferred show: `task` runs on the main thread 40 ms from now unless the
+// window is hidden or torn down meanwhile; a later show keeps it.
+void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task);
+
+// Once the window exists, looked up now and then every 100 ms, at most 100 times:
+// `found` with it at the first hit, or `missing` one pause after the last miss.
+// Each retry is a timer, so the main thread keeps running meanwhile.
+void when_window_exists(platform::App& app, const OverlayWindow& window,
+                        std::function<void(platform::App&, const platform::Window&)> found,
+                        std::function<void(platform::App&)> missing);
 
 }  // namespace vdr::overlay

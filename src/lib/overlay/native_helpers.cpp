@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/pixels.hpp"
+#include "lib/overlay/window_descriptor.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::overlay {
@@ -15,6 +15,17 @@ namespace {
 constexpr std::int32_t kMinWidth = 50;
 constexpr std::int32_t kMinHeight = 40;
 
+bool an_overlay_holds_keyboard() {
+    return std::ranges::any_of(overlay_windows(),
+                               [](const OverlayWindow* w) { return w->holds_keyboard && w->holds_keyboard(); });
+}
+
+std::string title_for_untitled() {
+    for (const OverlayWindow* w : overlay_windows())
+        if (w->stands_for_untitled) return std::string(w->title);
+    return {};
+}
+
 }  // namespace
 
 bool hide_native_handle(WindowId w) {
@@ -24,7 +35,7 @@ bool hide_native_handle(WindowId w) {
 }
 
 void apply_noactivate_rule(WindowId w) {
-    if (HUD_TEXT_INPUT.load()) return;
+    if (an_overlay_holds_keyboard()) return;
     if (!native::window_has_noactivate(w)) native::window_set_noactivate(w, true);
     native::window_set_topmost(w, true);
 }
@@ -60,9 +71,9 @@ void sort_largest_first(std::vector<WindowId>& windows) {
 
 std::string native_window_title(const platform::Window& window) {
     auto title = platform::window_title(window);
-    if (!title) return std::string(kOpsHudWindow.title);
+    if (!title) return title_for_untitled();
     std::string trimmed(platform::trim(title.value()));
-    return trimmed.empty() ? std::string(kOpsHudWindow.title) : trimmed;
+    return trimmed.empty() ? title_for_untitled() : trimmed;
 }
 
 std::optional<WindowId> own_window_handle(const platform::Window& window) {

@@ -1,8 +1,9 @@
 #pragma once
 // The program's own top-level windows driven natively, found by exact title:
-// kept topmost and non-activating (unless HUD_TEXT_INPUT lets the HUD take the
-// keyboard), placed in physical pixels, duplicates of a title hidden. Called on
-// the main thread only; results report visibility, not call success.
+// kept topmost and non-activating (unless an overlay holds the keyboard, see
+// OverlayWindow::holds_keyboard), placed in physical pixels, duplicates of a
+// title hidden. Called on the main thread only; results report visibility, not
+// call success.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,11 +25,12 @@ void sort_largest_first(std::vector<native::WindowId>& windows);
 
 // Hidden, and kept topmost for when it is shown again; true when it is hidden.
 bool hide_native_handle(native::WindowId w);
-// Non-activating and topmost, unless the HUD's text input is open (read at each
-// call), so the HUD can keep the keyboard.
+// Non-activating and topmost, unless an overlay holds the keyboard (asked at
+// each call), so that it can keep it.
 void apply_noactivate_rule(native::WindowId w);
 
-// The window's title, trimmed; "Ops HUD" when it cannot be read or is blank.
+// The window's title, trimmed; when it cannot be read or is blank, the title of
+// the overlay that stands for untitled windows (OverlayWindow::stands_for_untitled).
 std::string native_window_title(const platform::Window& window);
 // The window's native handle, else the first window found by its title.
 std::optional<native::WindowId> own_window_handle(const platform::Window& window);

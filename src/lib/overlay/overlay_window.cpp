@@ -9,9 +9,6 @@
 namespace vdr::overlay {
 
 namespace {
-constexpr int kWaitRounds = 100;
-constexpr auto kWaitPause = 100ms;
-
 std::optional<platform::Window> hide_after(platform::App& app, const OverlayWindow& window,
                                            const platform::Json* status) {
     window.generation->bump();
@@ -118,22 +115,12 @@ void show_overlay(platform::App& app, const OverlayWindow& window, const Overlay
         [&show](platform::App&) { platform::append_debug_log(std::string(show.missing_log)); });
 }
 
-void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task) {
-    post_later(app, 40ms, still_shown_since(*window.generation), std::move(task));
-}
-
 void after_show_at(platform::App& app, const OverlayWindow& window, Delays delays, std::function<bool()> wanted,
                    const std::function<void(platform::App&)>& step) {
     auto still_wanted = [shown = still_shown_since(*window.generation), wanted = std::move(wanted)] {
         return shown() && (!wanted || wanted());
     };
     for (auto delay : delays) post_later(app, delay, still_wanted, step);
-}
-
-void when_window_exists(platform::App& app, const OverlayWindow& window,
-                        std::function<void(platform::App&, const platform::Window&)> found,
-                        std::function<void(platform::App&)> missing) {
-    wait_for_window(app, std::string(window.label), kWaitRounds, kWaitPause, std::move(found), std::move(missing));
 }
 
 std::optional<platform::Window> hide_overlay(platform::App& app, const OverlayWindow& window) {

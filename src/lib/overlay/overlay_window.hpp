@@ -78,20 +78,10 @@ void present_overlay(platform::App& app, const OverlayWindow& window, const Over
 void show_overlay(platform::App& app, const OverlayWindow& window, const OverlayShow& show,
                   const platform::Json& status);
 
-// The deferred show: `task` runs on the main thread 40 ms from now unless the
-// window is hidden or torn down meanwhile; a later show keeps it.
-void show_deferred(platform::App& app, const OverlayWindow& window, std::function<void(platform::App&)> task);
-
 // Later steps of a show (re-placements, page re-checks): `step` at each delay,
 // while no hide came and `wanted` (when given) holds when it is due.
 void after_show_at(platform::App& app, const OverlayWindow& window, Delays delays, std::function<bool()> wanted,
                    const std::function<void(platform::App&)>& step);
-
-// Once the window exists (looked up now, then every 100 ms, at most 100 times):
-// `found` with it, or `missing` one pause after the last miss.
-void when_window_exists(platform::App& app, const OverlayWindow& window,
-                        std::function<void(platform::App&, const platform::Window&)> found,
-                        std::function<void(platform::App&)> missing);
 
 // The hide: voids the pending steps of earlier shows, then hides the window
 // natively and in the layer when it exists. Returns it for the window's own

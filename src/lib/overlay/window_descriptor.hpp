@@ -27,6 +27,12 @@ struct OverlayWindow {
     std::string_view layout_kind = {};
     // Moves it to its slot at once when it is on screen; none without a slot.
     void (*place_again)(platform::App&) = nullptr;
+    // While this holds no overlay is made non-activating, so that this one keeps
+    // the keyboard it was given; none for a window that never takes it.
+    bool (*holds_keyboard)() = nullptr;
+    // The native sweeps look a window whose title is blank or unreadable up by
+    // this one's title; true for one window at most.
+    bool stands_for_untitled = false;
 };
 
 // Every overlay window, in one list.

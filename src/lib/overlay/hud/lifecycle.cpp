@@ -1,5 +1,6 @@
 // The Ops HUD's life: publish (show or tear down), build or reuse, the status
 // hand-over, the delayed re-applies, and the teardown.
+#include <functional>
 #include <string>
 
 #include "lib/overlay/deferred.hpp"
@@ -68,7 +69,9 @@ void recheck_and_show(const platform::Window& hud, const HudPlacementValue& p) {
 }
 
 // Only the caller that switches HUD_CREATE_IN_FLIGHT on builds; the flag goes off
-// again however the build ends.
+// again however the build ends. Every caller runs on the main thread and the
+// build is synchronous, so a second builder exists only where a test stands in
+// for one (test_hooks::before_hud_build_claim).
 class CreateClaim {
 public:
     CreateClaim() {
@@ -148,11 +151,33 @@ void hand_over(platform::App& app, const platform::Window& hud, const Json& stat
     }
 }
 
-void wait_then_hand_over(platform::App& app, const Json& status, const HudStatusFields& f, bool is_new) {
+// The HUD's window for a status: the one there, the one built now, or another
+// builder's once it appears; `ready` runs then, or when that wait times out.
+void reach_hud_window(platform::App& app, const std::function<void(platform::App&)>& ready) {
+    if (const auto existing = platform::get_window(app, kOpsHudWindow.label)) {
+        log("create: reuse existing ops hud");
+        if (HUD_VISIBLE.load()) platform::window_set_ignore_cursor_events(*existing, !HUD_INTERACTIVE.load());
+        ready(app);
+        return;
+    }
+    if (test_hooks::before_hud_build_claim) test_hooks::before_hud_build_claim();
+    CreateClaim claim;
+    if (claim.owned()) {
+        (void)build_overlay_once(app, kOpsHudWindow, kHudBuild);
+        ready(app);
+        return;
+    }
+    log("create: already creating \xE2\x80\x94 waiting");
     when_window_exists(
         app, kOpsHudWindow,
-        [status, f, is_new](platform::App& a, const platform::Window& hud) { hand_over(a, hud, status, f, is_new); },
-        [](platform::App&) { log("show: ops_hud_missing after wait"); });
+        [ready](platform::App& a, const platform::Window& hud) {
+            after_other_builder(a, hud);
+            ready(a);
+        },
+        [ready](platform::App& a) {
+            log("create: wait for in-flight create TIMED OUT");
+            ready(a);
+        });
 }
 
 }  // namespace
@@ -163,33 +188,14 @@ void open_or_update_ops_hud(platform::App& app, const Json& status) {
     store_hud_placement(f.anchor, f.compact, f.scale);
     store_layout_slot(kOpsHudWindow.layout_kind, status);
 
-    const auto existing = platform::get_window(app, kOpsHudWindow.label);
-    const bool is_new = !existing;
-    if (existing) {
-        log("create: reuse existing ops hud");
-        if (HUD_VISIBLE.load()) platform::window_set_ignore_cursor_events(*existing, !HUD_INTERACTIVE.load());
-        hand_over(app, *existing, status, f, false);
-        return;
-    }
-    if (test_hooks::before_hud_build_claim) test_hooks::before_hud_build_claim();
-    CreateClaim claim;
-    if (claim.owned()) {
-        (void)build_overlay_once(app, kOpsHudWindow, kHudBuild);
-        wait_then_hand_over(app, status, f, is_new);
-        return;
-    }
-    // Another builder holds the claim: wait for its window, then hand over.
-    log("create: already creating \xE2\x80\x94 waiting");
-    when_window_exists(
-        app, kOpsHudWindow,
-        [status, f, is_new](platform::App& a, const platform::Window& hud) {
-            after_other_builder(a, hud);
-            wait_then_hand_over(a, status, f, is_new);
-        },
-        [status, f, is_new](platform::App& a) {
-            log("create: wait for in-flight create TIMED OUT");
-            wait_then_hand_over(a, status, f, is_new);
-        });
+    // Whichever way the window comes, the status waits for it and is handed over.
+    const bool is_new = !platform::get_window(app, kOpsHudWindow.label);
+    reach_hud_window(app, [status, f, is_new](platform::App& a) {
+        when_window_exists(
+            a, kOpsHudWindow,
+            [status, f, is_new](platform::App& b, const platform::Window& hud) { hand_over(b, hud, status, f, is_new); },
+            [](platform::App&) { log("show: ops_hud_missing after wait"); });
+    });
 }
 
 Status vdr_overlay_publish(App& app, const Json& status) {

@@ -22,6 +22,8 @@ inline constexpr OverlayWindow kOpsHudWindow{
     .reset = reset_hud_state,         // the flags and records above
     .layout_kind = "hud",             // its slot replaces the anchor
     .place_again = place_hud_again,   // only while HUD_VISIBLE
+    .holds_keyboard = [] { return HUD_TEXT_INPUT.load(); },  // its reply box
+    .stands_for_untitled = true,
 };
 
 }  // namespace vdr::overlay
