@@ -13,7 +13,21 @@ function(vdr_link_with_backend target)
     "$<LINK_GROUP:RESCAN,vdr_shell,vdr_commands,vdr_overlay,vdr_net,vdr_keys,vdr_debug_log,vdr_platform_common,${ARGN}>")
 endfunction()
 
-# Tests of the real program under Xvfb (tests/e2e), labelled e2e, one a case:
+# A test that starts a desktop of its own (an Xvfb display, mostly with a window
+# manager, a bus and a program with its web processes), labelled desktop: such a
+# test keeps about two cores busy, which ctest counts as it runs tests side by
+# side, so no more desktops than pairs of cores run at once. Under the
+# sanitizers, programs on the desktop backends keep the toolkit's process-wide
+# objects to the end, which the leak check would report; memory errors still stop
+# them.
+function(vdr_desktop_test name timeout)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS desktop PROCESSORS 2)
+  if(VDR_SANITIZE)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  endif()
+endfunction()
+
+# Tests of the real program under Xvfb (tests/e2e), desktop tests, one a case:
 # PREFIX_<case> runs COMMAND, with <case> in it standing for the case and
 # <artifacts> for the test's own folder of kept screenshots, under the desktop
 # harness's default window manager; the cases also in XFWM4_CASES run once more
@@ -26,12 +40,12 @@ function(vdr_add_desktop_tests prefix)
     list(TRANSFORM argv REPLACE "<artifacts>" "${CMAKE_BINARY_DIR}/artifacts/${prefix}_${case}"
          OUTPUT_VARIABLE default_argv)
     add_test(NAME ${prefix}_${case} COMMAND ${default_argv})
-    set_tests_properties(${prefix}_${case} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS e2e)
+    vdr_desktop_test(${prefix}_${case} ${T_TIMEOUT})
     if(case IN_LIST T_XFWM4_CASES)
       list(TRANSFORM argv REPLACE "<artifacts>" "${CMAKE_BINARY_DIR}/artifacts/${prefix}_${case}_xfwm4")
       add_test(NAME ${prefix}_${case}_xfwm4 COMMAND ${argv})
-      set_tests_properties(${prefix}_${case}_xfwm4 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS e2e
-                           ENVIRONMENT VDR_E2E_WINDOW_MANAGER=xfwm4)
+      vdr_desktop_test(${prefix}_${case}_xfwm4 ${T_TIMEOUT})
+      set_tests_properties(${prefix}_${case}_xfwm4 PROPERTIES ENVIRONMENT VDR_E2E_WINDOW_MANAGER=xfwm4)
     endif()
   endforeach()
 endfunction()

@@ -17,8 +17,9 @@ namespace vdr::native {
 namespace {
 
 // X is asynchronous: a focus request takes effect once the server, and any
-// window manager, has acted on it.
-constexpr auto kFocusWait = std::chrono::milliseconds(250);
+// window manager, has acted on it. Beside a running game a window manager can
+// take a while to; the wait ends as soon as it has.
+constexpr auto kFocusWait = std::chrono::milliseconds(1000);
 constexpr auto kFocusPoll = std::chrono::milliseconds(5);
 
 // EWMH source indication of a pager: window managers honour it over their
