@@ -167,26 +167,34 @@ test('an edit on one of two cards without a trackId changes that card only', asy
   }
 });
 
-// WebKitGTK gives the field "blur" and no "change" when the whole window loses the
-// focus; the amount must be out before a broadcast can redraw the panel.
-test('a raw amount typed before the player switches to another window is sent then, once', {
+// WebKitGTK gives a field "blur" and no "change" when the whole window loses the
+// focus; the edit must be out before a broadcast can redraw the panel. Back in the
+// window, the next click ends nothing more and the next edit sends one list more.
+const LEFT_EDITS = [
+  ['a raw amount', RAW_IRON, '42', { qty: 1, iron: 42, ironAmount: 1 }, QTY_FIRST, '2', { qty: 2, iron: 42, ironAmount: 2 }],
+  ['a quantity', QTY_FIRST, '3', { qty: 3, iron: undefined, ironAmount: 3 }, RAW_IRON, '7', { qty: 3, iron: 7, ironAmount: 3 }],
+];
+test('an edit typed before the player switches to another window is sent then, once', {
   skip: ENGINE !== 'webkit' && 'only the WebKitGTK tier has another window to switch to',
 }, async () => {
-  for (const setAnswer of [null, pending()]) {
-    const t = await openWindow(setAnswer);
-    await t.page.fill(RAW_IRON, '42');
-    await t.leaveWindow();
-    await t.waitForInvoke('vdr_crafting_tracked_set', 1);
-    assert.equal((await sentLists(t))[0][0].mats[0].haveRaw, 42);
-    // Back in the window, the next click ends nothing more.
-    await t.enterWindow();
-    await t.page.mouse.click(5, 5);
-    await t.page.fill(QTY_FIRST, '2');
-    await t.page.press(QTY_FIRST, 'Enter');
-    await t.waitForInvoke('vdr_crafting_tracked_set', 2);
-    const lists = await sentLists(t);
-    assert.equal(lists.length, 2, `answer ${JSON.stringify(setAnswer)}: one list per edit`);
-    assert.deepEqual(edits(lists[1]), { qty: 2, iron: 42, ironAmount: 2, tin: false, gold: false });
-    await t.close();
+  const untouched = { tin: false, gold: false };
+  for (const [what, field, value, left, next, nextValue, last] of LEFT_EDITS) {
+    for (const setAnswer of [null, pending()]) {
+      const context = `${what}, answer ${JSON.stringify(setAnswer)}`;
+      const t = await openWindow(setAnswer);
+      await t.page.fill(field, value);
+      await t.leaveWindow();
+      await t.waitForInvoke('vdr_crafting_tracked_set', 1);
+      assert.deepEqual(edits((await sentLists(t))[0]), { ...left, ...untouched }, `${context}: sent on leaving`);
+      await t.enterWindow();
+      await t.page.mouse.click(5, 5);
+      await t.page.fill(next, nextValue);
+      await t.page.press(next, 'Enter');
+      await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+      const lists = await sentLists(t);
+      assert.equal(lists.length, 2, `${context}: one list per edit`);
+      assert.deepEqual(edits(lists[1]), { ...last, ...untouched }, `${context}: the next edit`);
+      await t.close();
+    }
   }
 });

@@ -31,6 +31,28 @@ function replaceCard(list, card, place, edit) {
   return list.map((c, i) => (isEditedCard(c, i, card.trackId, place) ? edit(c) : c));
 }
 
+// A field's edit ends when it loses focus or takes Enter. "change" marks that where
+// the engine sends it, but WebKitGTK gives only "blur" when the whole window loses
+// the focus: both end the edit, which commits once, and only when typed in.
+function onEditEnd(field, commit) {
+  let edited = false;
+  field.addEventListener('input', () => {
+    edited = true;
+  });
+  const end = () => {
+    if (!edited) return;
+    edited = false;
+    commit();
+  };
+  field.addEventListener('change', end);
+  field.addEventListener('blur', end);
+  field.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    field.blur();
+  });
+}
+
 function materialRow(card, place, mat, index, ctx) {
   const info = matNeedInfo(mat, ctx.yieldPct);
   const row = el('div', mat.done === true ? 'tc-mat done' : 'tc-mat');
@@ -55,26 +77,10 @@ function materialRow(card, place, mat, index, ctx) {
   raw.spellcheck = false;
   raw.placeholder = '0';
   raw.value = typeof mat.haveRaw === 'number' && mat.haveRaw !== 0 ? String(mat.haveRaw) : '';
-  // The edit ends when the field loses focus or takes Enter. "change" marks that
-  // where the engine sends it, but WebKitGTK gives only "blur" when the whole window
-  // loses the focus: both end the edit, which commits once, and only when typed in.
-  let edited = false;
-  raw.addEventListener('input', () => {
-    edited = true;
-  });
-  const commitRaw = () => {
-    if (!edited) return;
-    edited = false;
+  onEditEnd(raw, () => {
     const have = parseHaveRaw(raw.value);
     raw.value = have === undefined ? '' : String(have);
     if (have !== now().haveRaw) change({ haveRaw: have });
-  };
-  raw.addEventListener('change', commitRaw);
-  raw.addEventListener('blur', commitRaw);
-  raw.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter') return;
-    event.preventDefault();
-    raw.blur();
   });
   const rawLabel = el('label', 'raw-label', 'In inventory (raw)');
   rawLabel.append(raw);
@@ -90,7 +96,7 @@ function cardHeader(card, place, ctx) {
   qty.min = '1';
   qty.max = '99';
   qty.value = String(card.qty ?? '');
-  qty.addEventListener('change', () => {
+  onEditEnd(qty, () => {
     const recipe = listOf(ctx.recipes).find((r) => isRecord(r) && r.id === card.recipeId);
     ctx.onChange(replaceCard(ctx.current(), card, place, (c) => rescaleTrackedCard(c, recipe, qty.value)));
   });
