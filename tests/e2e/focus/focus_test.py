@@ -226,9 +226,8 @@ def case_a_trading_toast_leaves_the_game_the_keyboard():
 
 
 def hud_tab_point(d, rect):
-    """The middle of the HUD's last tab, found in a screenshot of the HUD at its
-    place (right of the recipe window, which covers the HUD's left part); None
-    while the tab row is not painted yet."""
+    """The middle of the HUD's last tab and its columns, found in a screenshot of
+    the HUD at its place; None while the tab row is not painted yet."""
     picture = Picture(d.screen_shot(os.path.join(d.root, "hud.png"), *rect))
     try:
         top, bottom = tab_band(picture)
@@ -238,7 +237,17 @@ def hud_tab_point(d, rect):
     if len(boxes) < 2:
         return None
     left, right = boxes[-1]
-    return rect[0] + (left + right) // 2, rect[1] + (top + bottom) // 2
+    return (rect[0] + (left + right) // 2, rect[1] + (top + bottom) // 2), (top, bottom), range(left, right)
+
+
+def hud_tab_is_active(d, rect, band, columns):
+    """Whether the HUD's tab in those columns wears the active tab's gold border
+    at the tab row's rows."""
+    picture = Picture(d.screen_shot(os.path.join(d.root, "hud.png"), *rect))
+    try:
+        return tab_band(picture, columns) == band
+    except AssertionError:
+        return False
 
 
 def case_overlays_stay_above_a_fullscreen_game():
@@ -252,18 +261,26 @@ def case_overlays_stay_above_a_fullscreen_game():
         s.expect_above_the_game("after a click on the game", HUD, TRACKER)
         s.expect_a_key_reaches_the_game("k")
 
+        # The recipe window covers the HUD's left part, its active tab among it, and
+        # its own gold-bordered buttons there look like that tab: a click aimed by
+        # them lands on the HUD's AFK button, whose visor wipes then activate the
+        # game. It is closed, as its own close button does, so that the click lands
+        # on a tab in plain sight.
+        s.order("__VDR__.invoke('vdr_crafting_close')", "vdr-ops-crafting")
+        d.wait_for(lambda: not any(rect_of(d, w) for w in d.windows(RECIPES[0])), what="the recipe window to close")
+        s.expect_game_kept_the_keyboard()
+
         # A click on the unlocked HUD's tab row leaves the game the keyboard.
         hud = next(w for w in d.windows(HUD[0]) if rect_of(d, w) == HUD[1])
-        s.click(*d.wait_for(lambda: hud_tab_point(d, HUD[1]), what="the HUD's tab row"))
+        point, band, columns = d.wait_for(lambda: hud_tab_point(d, HUD[1]), what="the HUD's tab row")
+        s.click(*point)
+        d.wait_for(lambda: hud_tab_is_active(d, HUD[1], band, columns), what="the clicked tab to be the HUD's active one")
         s.expect_a_key_reaches_the_game("k")
-        # The reply box takes the keyboard while it is open, as its page asks. Under
-        # xfwm4 it did not, once in four runs after the click above: not checked
-        # there until that is understood.
-        if os.environ.get("VDR_E2E_WINDOW_MANAGER") != "xfwm4":
-            s.order_hud("__VDR__.invoke('vdr_overlay_set_text_input', {active: true})")
-            d.wait_for(lambda: d.active_window() == int(hud) and d.run(["xdotool", "getwindowfocus"]).strip() == hud,
-                       what="the HUD to take the keyboard for its reply box")
-            s.order_hud("__VDR__.invoke('vdr_overlay_set_text_input', {active: false})")
+        # The reply box takes the keyboard while it is open, as its page asks.
+        s.order_hud("__VDR__.invoke('vdr_overlay_set_text_input', {active: true})")
+        d.wait_for(lambda: d.active_window() == int(hud) and d.run(["xdotool", "getwindowfocus"]).strip() == hud,
+                   what="the HUD to take the keyboard for its reply box")
+        s.order_hud("__VDR__.invoke('vdr_overlay_set_text_input', {active: false})")
 
         # The game restarted: its new window appears after the overlays.
         s.replace_game()

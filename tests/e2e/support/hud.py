@@ -37,14 +37,15 @@ def painted(d, wid, path):
     return len(out) == 2 and float(out[0]) > 0.05 and int(out[1]) > 64
 
 
-def tab_band(picture):
+def tab_band(picture, columns=range(0, 160)):
     """The rows of the full form's tab row, read from the screenshot: from the top
-    to the bottom border of the active tab (the one with the gold border)."""
+    to the bottom border of the active tab (the one with the gold border), looked
+    for in the columns given (by default where the first tab is)."""
     gold = (0xd4, 0xaf, 0x37)
 
     def border_line(y):  # an unbroken gold line at least 40 pixels long
         run = 0
-        for x in range(0, 160):
+        for x in columns:
             run = run + 1 if near(picture.at(x, y), gold, 40) else 0
             if run >= 40:
                 return True
