@@ -6,7 +6,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import hangarHost from './vite/hangarHost.js';
-import inlineScript from './vite/inlineScript.js';
+import inlinePage from './vite/inlinePage.js';
 import prefSliders from './vite/prefSliders.js';
 
 const webDir = dirname(fileURLToPath(import.meta.url));
@@ -41,9 +41,9 @@ export default defineConfig({
     copyDataFolders(),
     hangarHost(resolve(webDir, '../config/hosts.json')),
     prefSliders(),
-    // The two pages that stay one file each (vite/inlineScript.js says why).
-    inlineScript({ page: 'ops-hud.html', src: './assets/hud/main.js', root: webDir }),
-    inlineScript({ page: 'afk-banner.html', src: './assets/afk/banner.js', root: webDir }),
+    // The two pages that stay one file each (vite/inlinePage.js says why).
+    inlinePage({ page: 'ops-hud.html', script: './assets/hud/main.js', sheet: './assets/hud/main.css', root: webDir }),
+    inlinePage({ page: 'afk-banner.html', script: './assets/afk/banner.js', sheet: './assets/afk/banner.css', root: webDir }),
   ],
   build: {
     outDir,

@@ -11,9 +11,10 @@ time (program, floor; the next pair floor, program), so a load that comes and go
 on the machine hits both alike and neither page runs while the other is timed. One
 sample is one batch of BATCH calls made one after the other, its time divided by
 BATCH; each page makes WARMUP calls before its first. The figures are the median
-and the 10th to 90th percentile of every sample of a side, and the ratio of the
-medians. With --baseline OTHER, another build of our side (an older commit, say)
-takes its samples in the same turns, so two builds compare in one run.
+and the 10th to 90th percentile of every sample of a side, and against the floor
+the median of the turns' ratios (the samples of one turn ran under the same load).
+With --baseline OTHER, another build of our side (an older commit, say) takes its
+samples in the same turns, so two builds compare in one run.
 
 usage: roundtrip.py LAYER FLOOR [--samples 400] [--batch 50] [--warmup 200] [--baseline OTHER] [--json FILE]"""
 import argparse
@@ -25,8 +26,11 @@ import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+for folder in (os.path.join(HERE, "..", "..", "tests", "e2e", "support"), os.path.join(HERE, "..", "support")):
+    sys.path.insert(0, folder)
 from desktop import Desktop  # noqa: E402
+from measuring import pair_ratios  # noqa: E402
 
 
 class Side:
@@ -101,9 +105,10 @@ def main():
                          "p90": percentile(values, 0.9)}
         s = summary[name]
         print(f"{name:8s} median {s['median']:.3f} ms a call   p10-p90 {s['p10']:.3f}-{s['p90']:.3f} ms")
-    print(f"ratio    {summary['program']['median'] / summary['floor']['median']:.2f} x the floor (medians)")
-    if args.baseline:
-        print(f"baseline {summary['baseline']['median'] / summary['floor']['median']:.2f} x the floor (medians)")
+    for name in (n for n in samples if n != "floor"):
+        ratio = summary[name]["against_floor"] = pair_ratios(samples[name], samples["floor"])
+        print(f"{name:8s} {ratio['median']:.2f} x the floor (median of the turns' ratios; min {ratio['min']:.2f}, "
+              f"max {ratio['max']:.2f})")
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)

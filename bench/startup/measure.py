@@ -29,7 +29,8 @@ GetImage of the window, every 10 ms) that is not one flat colour. Memory: PSS
 processes, the network process), after the pages have settled: once every window
 has painted (the floor's views, the program's tracker) and, for panel+hud, the HUD
 is up (its ready flag). A build without the tracker (an older --baseline) is
-measured without it.
+measured without it. The program's figures against the floor's (and the
+baseline's) are the median of the pairs' ratios.
 
 usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--baseline OTHER] [--json FILE]"""
 import argparse
@@ -44,7 +45,7 @@ HERE = Path(__file__).resolve().parent
 for folder in (HERE.parent.parent / "tests" / "e2e" / "support", HERE.parent / "support"):
     sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
-from measuring import PaintProbe, pss_kib, spread, tree, wait_painted  # noqa: E402
+from measuring import PaintProbe, pair_ratios, pss_kib, spread, tree, wait_painted  # noqa: E402
 
 TRACKER = "Crafting Tracked"
 
@@ -128,13 +129,15 @@ def main():
             paint, pss = summary[case][side]["paint_ms"], summary[case][side]["pss_mib"]
             print(f"{case:9s} {side:7s} first paint median {paint['median']:6.0f} ms (min {paint['min']}, max "
                   f"{paint['max']})   PSS median {pss['median']:6.1f} MiB (min {pss['min']}, max {pss['max']})")
-        prog, flo = summary[case]["program"], summary[case]["floor"]
-        print(f"{case:9s} ratio   first paint {prog['paint_ms']['median'] / flo['paint_ms']['median']:.2f}   "
-              f"PSS {prog['pss_mib']['median'] / flo['pss_mib']['median']:.2f}")
-        if "baseline" in summary[case]:
-            base = summary[case]["baseline"]
-            print(f"{case:9s} program/baseline   first paint {prog['paint_ms']['median'] / base['paint_ms']['median']:.2f}"
-                  f"   PSS {prog['pss_mib']['median'] / base['pss_mib']['median']:.2f}")
+        for against in ("floor", "baseline"):
+            if against not in sides:
+                continue
+            ratios = {k: pair_ratios([s[k] for s in sides["program"]], [s[k] for s in sides[against]])
+                      for k in ("paint_ms", "pss_mib")}
+            summary[case]["program"][f"against_{against}"] = ratios
+            paint, pss = ratios["paint_ms"], ratios["pss_mib"]
+            print(f"{case:9s} program/{against:8s} first paint {paint['median']:.2f} (pairs: min {paint['min']:.2f}, "
+                  f"max {paint['max']:.2f})   PSS {pss['median']:.2f} (pairs: min {pss['min']:.2f}, max {pss['max']:.2f})")
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)

@@ -1,7 +1,9 @@
 #pragma once
-// The steps every overlay shares. A window's own code supplies only what
-// differs from them: its status fields, its builder options beyond the shared
-// ones, its placement rule and its steps.
+// The builder options, the build on first use, the show and the hide that every
+// overlay shares; the timed steps under them (the deferred show, the wait for a
+// window) are in deferred.hpp. A window's own code supplies only what differs:
+// its status fields, its builder options beyond the shared ones, its placement
+// rule and its steps.
 #include <chrono>
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-// The built HUD page stays one self-contained file (web/vite/inlineScript.js says why).
+// The built HUD page stays one self-contained file (web/vite/inlinePage.js says why).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';

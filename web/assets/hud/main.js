@@ -1,6 +1,6 @@
 // The Ops HUD page: binds its controls, loads its stored state, applies the status the
 // native side left for it and starts the clocks. Bundled into the page's one inline
-// script (web/vite/inlineScript.js), so the only global it sets is the apply function.
+// script (web/vite/inlinePage.js), so the only global it sets is the apply function.
 import { OPS_HUD } from '../api/events.js';
 import { toggleAfk } from './afk.js';
 import { startCraftingTab } from './crafting.js';
