@@ -17,6 +17,7 @@ import {
   openHudAt,
   pageClockHm,
   run,
+  runUntilSynced,
   stored,
   text,
 } from './hud.mjs';
@@ -244,6 +245,7 @@ describe('countdown never rises within one phase of one cycle', () => {
     await run(t, 600);
     assert.equal(await text(t, 'phaseLeft'), '00:55:00');
     await t.page.click('#btnSync');
+    await runUntilSynced(t);
     await run(t, 600);
     assert.equal(await text(t, 'phaseLeft'), '00:55:05');
     await t.close();

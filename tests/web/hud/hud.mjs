@@ -1,5 +1,6 @@
 // Shared bits of the Ops HUD page tests.
 import { readFileSync } from 'node:fs';
+import { until } from '../support/pages.mjs';
 
 const hosts = JSON.parse(readFileSync(new URL('../../../config/hosts.json', import.meta.url), 'utf8'));
 
@@ -32,6 +33,16 @@ export async function run(t, ms = 300) {
   await t.page.clock.runFor(0);
 }
 
+// Runs the page's timers 100 ms at a time until the hangar's sync has ended (its
+// button enabled again). The answer comes through promises and the harness, which a
+// loaded machine slows whatever the page clock says: the wait is in real time.
+export async function runUntilSynced(t) {
+  await until(async () => {
+    await run(t, 100);
+    return t.page.evaluate(() => !document.getElementById('btnSync').disabled);
+  }, 'the hangar sync to end', 20000);
+}
+
 // Opens the HUD so that its last paint happened at exactly `at`: the page starts a
 // minute earlier, then the clock stands still at `at` while the tick runs. The page's
 // clock runs on its own until the page has loaded, so the lead must outlast the
@@ -41,8 +52,7 @@ export async function run(t, ms = 300) {
 export const LEAD_MS = 60000;
 export async function openHudAt(h, at, options = {}) {
   const t = await openHud(h, { ...options, time: at - LEAD_MS });
-  await run(t, 100);
-  for (let i = 0; i < 50 && (await text(t, 'hangarSyncSrc')) === 'Syncing…'; i += 1) await run(t, 100);
+  await runUntilSynced(t);
   t.syncedAt = await t.page.evaluate(() => Date.now());
   await t.page.clock.setFixedTime(at);
   await run(t, 600);
