@@ -1,7 +1,12 @@
-# A GoogleTest executable on the simulated backend, registered with CTest.
+# A GoogleTest executable on the simulated backend, registered with CTest. Its own
+# sources are built unoptimised, whatever the build type: the code they test is
+# built as the build type says, while optimising the test files (GoogleTest's and
+# the JSON library's templates instantiated in every one) about doubled the time
+# of both builds' longest steps and bought nothing a test reports.
 function(vdr_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -5,7 +5,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer by Clang into build-asan/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/build.sh"
+# The front end first: the sanitized build embeds it, and starts from there.
+bash "$here/scripts/build.sh" --target vdr_web_dist
 
 # One ctest run a build: desktop tests (labelled desktop: each starts its own
 # Xvfb, window manager, bus, home and temporary folders, and keeps its screenshots
@@ -19,10 +20,11 @@ run_tests() {
 }
 
 # The sanitized build has no front end of its own: it embeds the one just built.
-# It builds while the first tier runs, at a low priority: the tests take the
-# cores they need and the build the rest, so on a small machine it mostly waits
-# for them rather than slowing them. Not the lowest: beside other work on a
-# shared machine that one barely moves, even once the first tier is done.
+# It builds while the main build and then the first tier run, at a low priority:
+# they take the cores they need and it the rest (the main build's links, the
+# tests' waits), so on a small machine it mostly waits for them rather than
+# slowing them. Not the lowest: beside other work on a shared machine that one
+# barely moves, even once the first tier is done.
 mkdir -p "$here/build-asan"
 asan_log="$here/build-asan/build.log"
 (
@@ -32,6 +34,10 @@ asan_log="$here/build-asan/build.log"
 ) >"$asan_log" 2>&1 &
 asan_build=$!
 
+if ! cmake --build "$here/build" --parallel "$cores"; then
+  wait "$asan_build" || true  # so that nothing is left building after the failure
+  exit 1
+fi
 run_tests "$here/build"
 
 if ! wait "$asan_build"; then
