@@ -553,8 +553,12 @@ def case_links_go_to_the_opener(program):
         assert p.wait() == 0
 
 
-def drag_onto(d, uri, x, y):
-    """Drags the address from a drag source window to (x, y) with the mouse."""
+def drag_onto(d, uri, x, y, over=None):
+    """Drags the address from a drag source window to (x, y) with the mouse. `over`,
+    if given, is waited for with the pointer there and the button still down: the
+    web view tells its page of a drag only once it has fetched the drag's data, and
+    a drop before that (a busy machine) ends the drag unseen. A page that takes no
+    drops says nothing to wait for: there the button goes up after a pause."""
     source = d.spawn(["/usr/bin/python3", os.path.join(HERE, "drag_source.py"), uri], stdout=subprocess.PIPE,
                      text=True)
     said = queue.Queue()
@@ -579,7 +583,10 @@ def drag_onto(d, uri, x, y):
     for step_x, step_y in ((500, 140), (x + 100, y - 10), (x, y)):
         time.sleep(0.15)
         d.run(["xdotool", "mousemove", str(step_x), str(step_y)], check=True)
-    time.sleep(0.4)
+    if over:
+        over()
+    else:
+        time.sleep(0.4)
     d.run(["xdotool", "mouseup", "1"], check=True)
     hear("END", "the drag did not end")
     source.kill()
@@ -598,8 +605,9 @@ def case_drops_never_load_a_page(program):
             p.report(data_of("ready", "?" + label))
         d.wait_for(lambda: d.windows("Main Probe") and d.windows("Drop nodrop"), what="the windows")
         for label, uri, y in (("main", "file://" + page, 150), ("droplink", "https://example.test/dropped", 500)):
-            drag_onto(d, uri, 200, y)
-            assert p.report(data_of("drag", "dragenter"))["label"] == label  # the page saw it come
+            entered = []
+            drag_onto(d, uri, 200, y, over=lambda: entered.append(p.report(data_of("drag", "dragenter"))))
+            assert entered[0]["label"] == label  # the page saw it come
             assert p.info(label)["url"] == "vdr://app/drop.html?" + label
         drag_onto(d, "https://example.test/not-taken", 200, 850)
         assert p.info("nodrop")["url"] == "vdr://app/drop.html?nodrop"

@@ -35,6 +35,8 @@ def serve(state_path):
     node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
 
     def on_call(conn, sender, path, iface, method, params, invocation):
+        with open(calls_path(state_path), "a") as f:
+            f.write(f"{time.strftime('%T')} {sender} {method}{params}\n")
         if method == "RegisterStatusNotifierItem":
             arg = params.unpack()[0]
             service, obj = (sender, arg) if arg.startswith("/") else (arg, "/StatusNotifierItem")
@@ -57,6 +59,11 @@ def serve(state_path):
     GLib.MainLoop().run()
 
 
+def calls_path(state_path):
+    """Where the host notes every call it gets: what a failure to register shows."""
+    return state_path + ".calls"
+
+
 def item(state_path, timeout=10.0):
     end = time.time() + limit(timeout)
     while time.time() < end:
@@ -65,7 +72,12 @@ def item(state_path, timeout=10.0):
                 return json.load(f)
         except (OSError, ValueError):
             time.sleep(0.1)
-    raise SystemExit("no notification-area item registered")
+    try:
+        with open(calls_path(state_path)) as f:
+            calls = f.read().strip() or "none"
+    except OSError:
+        calls = "none"
+    raise SystemExit(f"no notification-area item registered by {time.strftime('%T')}; the host's calls: {calls}")
 
 
 def call(bus, service, path, iface, method, args, reply):
