@@ -46,6 +46,8 @@ struct WindowRecord {
     gint64 dropped_at_us = 0;
     // Clicks pass through the window (an empty input shape).
     bool click_through = false;
+    // When the page was last loaded again after its web process ended (page_crashes.cpp).
+    gint64 crash_reload_at_us = 0;
 };
 
 struct TaskQueue {
@@ -190,6 +192,8 @@ void detach_page_bridge(WindowRecord& record);
 void attach_navigation_guard(WindowRecord& record);
 // The page's alert, confirm and prompt as the program's own dialogs (page_dialogs.cpp).
 void attach_page_dialogs(WindowRecord& record);
+// A page whose web process ends is loaded again, once in a while (page_crashes.cpp).
+void attach_crash_reload(WindowRecord& record);
 // Evaluates now when a page of the application's origin is loaded; keeps the script
 // while a load is under way; drops it for any other page.
 void run_page_script(WindowRecord& record, std::string script);

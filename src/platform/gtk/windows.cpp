@@ -294,6 +294,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     gtk::attach_page_bridge(app, record, units.screen_pixels(webkit_web_view_get_zoom_level(view)));
     gtk::attach_navigation_guard(record);
     gtk::attach_page_dialogs(record);
+    gtk::attach_crash_reload(record);
 
     // The load goes first. A view that the window's realize had sized before its
     // page was started now and then spent its first draw after the map in a wait

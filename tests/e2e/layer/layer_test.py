@@ -10,6 +10,7 @@ import json
 import os
 import queue
 import secrets
+import signal
 import stat
 import subprocess
 import sys
@@ -187,8 +188,7 @@ def case_scripts_held_for_a_loading_page_are_bounded(program):
         p.expect("LOAD main finished")
         p.send("eval main __VDR__.invoke('report', { flood: window.__probeFlood || null })")
         assert p.report(data_of("flood"))["data"]["flood"] == list(range(36, 100))
-        with open(os.path.join(d.env["TMPDIR"], "vdr-overlay-debug.log")) as f:
-            dropped = [line for line in f if "page main still loading: oldest held script dropped" in line]
+        dropped = debug_log_lines(d, "page main still loading: oldest held script dropped")
         assert len(dropped) == 36, dropped
         p.send("exit 0")
         assert p.wait() == 0
@@ -207,6 +207,63 @@ def case_a_slowly_loading_page_gets_what_was_sent_meanwhile(program):
         p.send("eval main __VDR__.invoke('report', { got: { events: window.__slowEvents || null, "
                "evaluated: window.__slowEval || 0 } })")
         assert p.report(data_of("got"))["data"]["got"] == {"events": [{"n": 1}], "evaluated": 1}
+        p.send("exit 0")
+        assert p.wait() == 0
+
+
+def web_processes(pid):
+    """The engine's web processes started by the process pid, at any depth."""
+    parents = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat_line = f.read()
+        except OSError:
+            continue
+        name = stat_line[stat_line.index("(") + 1:stat_line.rindex(")")]
+        parents[int(entry)] = (int(stat_line[stat_line.rindex(")") + 2:].split()[1]), name)
+
+    def descends(p):
+        while p in parents and p > 1:
+            p = parents[p][0]
+            if p == pid:
+                return True
+        return False
+
+    return [p for p, (_, name) in parents.items() if name.startswith("WebKitWebProces") and descends(p)]
+
+
+def kill_web_processes(p):
+    killed = web_processes(p.proc.pid)
+    assert killed, "the window has a web process"
+    for pid in killed:
+        os.kill(pid, signal.SIGKILL)
+
+
+def debug_log_lines(d, text):
+    try:
+        with open(os.path.join(d.env["TMPDIR"], "vdr-overlay-debug.log")) as f:
+            return [line for line in f if text in line]
+    except OSError:
+        return []
+
+
+def case_a_page_whose_process_ends_is_loaded_again(program):
+    """A window whose web process is killed loads its page again, and a script sent
+    meanwhile waits for that page; a second end soon after is left alone."""
+    with desktop(tray=False) as d:
+        p = Probe(d, program, "plain")
+        p.expect("LOAD main finished")
+        kill_web_processes(p)
+        d.wait_for(lambda: debug_log_lines(d, "page main: its web process crashed; loading it again"),
+                   what="the end to be logged")
+        p.send("eval main __VDR__.invoke('report', { alive: document.title })")
+        p.expect("LOAD main finished")
+        assert p.report(data_of("alive"))["data"]["alive"] == "plain"
+        kill_web_processes(p)
+        d.wait_for(lambda: debug_log_lines(d, "page main: its web process crashed again soon after"),
+                   what="the second end to be logged")
+        assert len(debug_log_lines(d, "loading it again")) == 1
         p.send("exit 0")
         assert p.wait() == 0
 
