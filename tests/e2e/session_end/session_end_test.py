@@ -12,6 +12,7 @@ import glob
 import json
 import os
 import signal
+import sqlite3
 import sys
 import tempfile
 
@@ -67,6 +68,19 @@ def partial_downloads(d):
     return glob.glob(os.path.join(d.env["TMPDIR"], "vdr-update-*", "*"))
 
 
+def close_store(path):
+    """Leaves the store as WebKit leaves it once it has closed it: without its log
+    files. A web process ended with the program does not always get that far, and
+    SQLite reads a store whose log files are still there without writing a byte, so
+    a full disk would not keep the next start from reading it."""
+    db = sqlite3.connect(path)
+    try:
+        db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+    finally:
+        db.close()
+    assert not glob.glob(path + "-*"), glob.glob(path + "-*")
+
+
 def case_what_a_run_saved_outlives_every_end_of_the_session():
     with full_disk.small_file_system() as mount, service() as s:
         home = os.path.join(mount, "home")
@@ -110,6 +124,7 @@ def case_what_a_run_saved_outlives_every_end_of_the_session():
         # Last, as at a logout: the next start finds the disk full.
         run(lambda p: click(p, "togCompact"), "compact", True, by_sigterm)
 
+        close_store(store)
         with full_disk.filled(mount):
             with Desktop(home=home) as d:
                 p = probe.Program(d, PROBE, "--net-config", s.config)

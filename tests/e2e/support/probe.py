@@ -92,7 +92,10 @@ class Program:
             seen[:] = [self.ask(label, expression)]
             return seen[0] == want
 
-        Desktop.wait_for(matches, timeout=timeout, what=f"{expression} in {label} to be {want!r}, not {seen}")
+        try:
+            Desktop.wait_for(matches, timeout=timeout, what=f"{expression} in {label} to be {want!r}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the last answer: {seen[0]!r}" if seen else str(e)) from None
 
     def exit(self):
         self.send("exit 0")
