@@ -19,12 +19,13 @@ function(vdr_link_with_backend target)
 endfunction()
 
 # A test that starts a desktop of its own (an Xvfb display, mostly with a window
-# manager, a bus and a program with its web processes), labelled desktop: such a
-# test keeps about two cores busy, which ctest counts as it runs tests side by
-# side, so no more desktops than pairs of cores run at once. Under the
-# sanitizers, programs on the desktop backends keep the toolkit's process-wide
-# objects to the end, which the leak check would report; memory errors still stop
-# them.
+# manager, a bus and a program with its web processes), labelled desktop and
+# counted by ctest as two cores: on average it keeps less than one busy, but its
+# starts and drawings come in bursts of several processes at once, and with no
+# more desktops than pairs of cores those bursts do not starve each other's
+# waits. Under the sanitizers, programs on the desktop backends keep the
+# toolkit's process-wide objects to the end, which the leak check would report;
+# memory errors still stop them.
 function(vdr_desktop_test name timeout)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS desktop PROCESSORS 2)
   if(VDR_SANITIZE)
