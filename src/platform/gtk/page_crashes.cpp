@@ -29,7 +29,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     // Scripts sent from now on wait for the page that comes next.
     record->page_loaded = false;
     const std::string what = "page " + record->label + ": its web process " + reason_text(reason);
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return append_debug_log(what);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        append_debug_log(what);
+        return;
+    }
     const gint64 now = g_get_monotonic_time();
     if (record->crash_reload_at_us != 0 && now - record->crash_reload_at_us < kCalmBeforeReloadUs) {
         append_debug_log(what + " again soon after it was loaded again; left as it is");

@@ -141,6 +141,43 @@ def data_of(kind, value=None):
     return lambda r: r["data"].get(kind) == value if value is not None else kind in r["data"]
 
 
+def web_processes(pid):
+    """The engine's web processes started by the process pid, at any depth."""
+    parents = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat_line = f.read()
+        except OSError:
+            continue
+        name = stat_line[stat_line.index("(") + 1:stat_line.rindex(")")]
+        parents[int(entry)] = (int(stat_line[stat_line.rindex(")") + 2:].split()[1]), name)
+
+    def descends(p):
+        while p in parents and p > 1:
+            p = parents[p][0]
+            if p == pid:
+                return True
+        return False
+
+    return [p for p, (_, name) in parents.items() if name.startswith("WebKitWebProces") and descends(p)]
+
+
+def kill_web_processes(p):
+    killed = web_processes(p.proc.pid)
+    assert killed, "the window has a web process"
+    for pid in killed:
+        os.kill(pid, signal.SIGKILL)
+
+
+def debug_log_lines(d, text):
+    try:
+        with open(os.path.join(d.env["TMPDIR"], "vdr-overlay-debug.log")) as f:
+            return [line for line in f if text in line]
+    except OSError:
+        return []
+
+
 def case_page_calls_and_events(program):
     with desktop(tray=False) as d:
         p = Probe(d, program, "bridge")
@@ -209,43 +246,6 @@ def case_a_slowly_loading_page_gets_what_was_sent_meanwhile(program):
         assert p.report(data_of("got"))["data"]["got"] == {"events": [{"n": 1}], "evaluated": 1}
         p.send("exit 0")
         assert p.wait() == 0
-
-
-def web_processes(pid):
-    """The engine's web processes started by the process pid, at any depth."""
-    parents = {}
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat_line = f.read()
-        except OSError:
-            continue
-        name = stat_line[stat_line.index("(") + 1:stat_line.rindex(")")]
-        parents[int(entry)] = (int(stat_line[stat_line.rindex(")") + 2:].split()[1]), name)
-
-    def descends(p):
-        while p in parents and p > 1:
-            p = parents[p][0]
-            if p == pid:
-                return True
-        return False
-
-    return [p for p, (_, name) in parents.items() if name.startswith("WebKitWebProces") and descends(p)]
-
-
-def kill_web_processes(p):
-    killed = web_processes(p.proc.pid)
-    assert killed, "the window has a web process"
-    for pid in killed:
-        os.kill(pid, signal.SIGKILL)
-
-
-def debug_log_lines(d, text):
-    try:
-        with open(os.path.join(d.env["TMPDIR"], "vdr-overlay-debug.log")) as f:
-            return [line for line in f if text in line]
-    except OSError:
-        return []
 
 
 def case_a_page_whose_process_ends_is_loaded_again(program):
