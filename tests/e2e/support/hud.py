@@ -18,12 +18,15 @@ def start_forced(d, program, env=None):
 
 
 def flag_lines(d):
+    """The ready flag's lines once it is there whole: the program truncates it
+    before it writes, so a read in between finds it empty."""
     path = os.path.join(d.env["TMPDIR"], "vdr-ops-hud-ready.flag")
     try:
         with open(path) as f:
-            return f.read().split("\n")
+            content = f.read()
     except FileNotFoundError:
         return None
+    return content.split("\n") if content.endswith("\n") else None
 
 
 def painted(d, wid, path):
