@@ -10,7 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev
   libcurl4-openssl-dev libssl-dev libbrotli-dev nlohmann-json3-dev libsecret-1-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth openbox xfwm4 xdotool x11-utils x11-xserver-utils imagemagick
+  xvfb xauth openbox xfwm4 picom xdotool x11-utils x11-xserver-utils imagemagick
   dbus dbus-x11 gnome-keyring at-spi2-core gir1.2-atspi-2.0
   chromium nodejs openssl curl python3 python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gir1.2-secret-1 wmctrl sqlite3
   gir1.2-webkit2-4.1

@@ -48,6 +48,12 @@ def _serves(pid, display):
 WINDOW_MANAGERS = ("openbox", "xfwm4")
 DEFAULT_WINDOW_MANAGER = os.environ.get("VDR_E2E_WINDOW_MANAGER", WINDOW_MANAGERS[0])
 
+# A compositing manager: None, "picom" beside the window manager (its xrender
+# backend, light enough for a software X server), or "xfwm4", its own compositor.
+COMPOSITORS = (None, "picom", "xfwm4")
+COMPOSITED = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
+              "print(Gdk.Screen.get_default().is_composited())")
+
 
 # The limits the tests give their waits are what a quiet machine needs. The
 # desktop tests run side by side, often beside other work, and a user's machine
@@ -70,10 +76,17 @@ def first_window(xprop_line):
 
 class Desktop:
     def __init__(self, window_manager=DEFAULT_WINDOW_MANAGER, tray=True, home=None, xvfb_args=(),
-                 bus_services=True, screen="1920x1080"):
+                 bus_services=True, screen="1920x1080", player_mode=False, compositor=None):
         # One of WINDOW_MANAGERS, or None for a bare X server.
         assert window_manager in WINDOW_MANAGERS + (None,), window_manager
+        assert compositor in COMPOSITORS, compositor
+        assert compositor != "xfwm4" or window_manager == "xfwm4", (window_manager, compositor)
         self.window_manager = window_manager
+        # True: WebKit draws as players run it, its compositing on. False: the
+        # faster mode most desktop tests use, where what they check does not
+        # depend on how WebKit draws (it gives transparent views an opaque base).
+        self.player_mode = player_mode
+        self.compositor = compositor
         # False: a session bus that starts no services on demand, as on a desktop
         # without them installed (the Secret Service would otherwise be started).
         self.bus_services = bus_services
@@ -98,8 +111,10 @@ class Desktop:
         os.makedirs(tmp, exist_ok=True)
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "WAYLAND"))}
         env.pop("LOCALAPPDATA", None)
-        env.update(HOME=self.home, TMPDIR=tmp, WEBKIT_DISABLE_COMPOSITING_MODE="1",
-                   NO_AT_BRIDGE="1", GDK_BACKEND="x11", LIBGL_ALWAYS_SOFTWARE="1")
+        env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
+        env.update(HOME=self.home, TMPDIR=tmp, NO_AT_BRIDGE="1", GDK_BACKEND="x11", LIBGL_ALWAYS_SOFTWARE="1")
+        if not self.player_mode:
+            env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
         env["DISPLAY"] = ":" + self._start_x_server()
         bus = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", self._bus_config()],
                                stdout=subprocess.PIPE, env=env, text=True)
@@ -114,9 +129,15 @@ class Desktop:
             self.wait_for(lambda: os.path.exists(started), what="openbox to start")
         elif self.window_manager == "xfwm4":
             # Xfwm4 names itself on the root window once it manages the screen.
-            self.spawn(["xfwm4", "--compositor=off", "--sm-client-disable"], stdout=subprocess.DEVNULL,
+            composite = "on" if self.compositor == "xfwm4" else "off"
+            self.spawn(["xfwm4", "--compositor=" + composite, "--sm-client-disable"], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
             self.wait_for(lambda: self.window_manager_name() == "Xfwm4", what="xfwm4 to start")
+        if self.compositor == "picom":
+            self.spawn(["picom", "--backend", "xrender", "--no-fading-openclose", "--config", "/dev/null"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.compositor:
+            self.wait_for(self.composited, what=self.compositor + " to composite the screen")
         self.tray_state = os.path.join(self.root, "tray.json")
         if self.tray:
             self.start_tray_host()
@@ -137,6 +158,10 @@ class Desktop:
             return None
         name = self.run(["xprop", "-id", hex(check), "-notype", "_NET_WM_NAME"]).split(" = ", 1)
         return name[1].strip().strip('"') if len(name) == 2 else None
+
+    def composited(self):
+        """Whether a compositing manager owns the screen (EWMH's _NET_WM_CM_S0)."""
+        return self.run(["/usr/bin/python3", "-c", COMPOSITED]).strip() == "True"
 
     def active_window(self):
         """The window manager's active window, or None. Some managers write more
