@@ -15,6 +15,8 @@ packages=(
   chromium nodejs openssl curl python3 python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gir1.2-secret-1 wmctrl sqlite3
   gir1.2-webkit2-4.1
   fonts-dejavu-core
+  # the desktops' own sans-serif fonts, that the pages are tested with
+  fonts-noto-core fonts-liberation2 fonts-cantarell
   clang libclang-rt-14-dev llvm
 )
 

@@ -13,6 +13,8 @@
  *   before(async () => { h = await startHarness(); });   // server over dist + the engine
  *   // startHarness({ xftDpi: 192 }) or ({ gdkScale: 2 }): a screen scaled so (Chromium
  *   // stands in with a device scale factor; WebKitGTK gets the desktop so scaled)
+ *   // startHarness({ fontconfig: file }): the engine's fonts as that fontconfig file
+ *   // gives them (support/fonts.mjs)
  *   after(() => h.stop());
  *
  *   test('example', async () => {
@@ -77,7 +79,7 @@
  */
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { BLANK_PATH, initScriptSource, pageHandle, recordingScript, repoRoot, servePages } from './pages.mjs';
+import { BLANK_PATH, engineEnv, initScriptSource, pageHandle, recordingScript, repoRoot, servePages } from './pages.mjs';
 import { decodePng } from './png.mjs';
 import { startWebKitHarness } from './webkit.mjs';
 
@@ -141,7 +143,7 @@ export async function startHarness(screen = {}) {
   if (ENGINE === 'webkit') return startWebKitHarness(screen);
   const pages = await servePages();
   const { origin } = pages;
-  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
+  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS, env: engineEnv(screen) });
   const screenScale = screen.gdkScale || (screen.xftDpi ? screen.xftDpi / 96 : undefined);
   const open = [];
 

@@ -22,6 +22,12 @@ const CONTENT_TYPES = {
   '.webp': 'image/webp',
 };
 
+// The engine's environment: the test's own, with the fontconfig file of the
+// harness's `fontconfig` option when it has one.
+export function engineEnv(options) {
+  return options.fontconfig ? { ...process.env, FONTCONFIG_FILE: options.fontconfig } : process.env;
+}
+
 export function distDir() {
   return resolve(process.env.VDR_DIST_DIR || join(repoRoot, 'dist'));
 }

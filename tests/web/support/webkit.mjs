@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { BLANK_PATH, initScriptSource, pageHandle, recordingScript, servePages, until } from './pages.mjs';
+import { BLANK_PATH, engineEnv, initScriptSource, pageHandle, recordingScript, servePages, until } from './pages.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const PYTHON = process.env.VDR_SYSTEM_PYTHON || '/usr/bin/python3';
@@ -33,6 +33,7 @@ const keysym = (combo) => combo.split('+').map((k) => KEYS[k] || k).join('+');
 function startHost(screen) {
   const child = spawn(PYTHON, [join(here, 'webkit_host.py'), JSON.stringify(screen)], {
     stdio: ['pipe', 'pipe', 'inherit'],
+    env: engineEnv(screen),
   });
   const waiting = new Map();
   const reports = new Map();
