@@ -31,10 +31,11 @@ std::string normalize_anchor(std::string_view anchor) {
 
 Corner anchor_corner(std::string_view anchor, const ScreenModel& s, std::int32_t width, std::int32_t height) {
     const std::int64_t X = s.width, Y = s.height, W = width, H = height, m = s.margin();
-    const std::int64_t left = m;
+    // The near margin gives way where a rectangle would reach past the far edge.
+    const std::int64_t left = std::min<std::int64_t>(m, std::max<std::int64_t>(X - W, 0));
     const std::int64_t center = std::max<std::int64_t>((X - W) / 2, 0);
     const std::int64_t right = std::max<std::int64_t>(X - m - W, 0);
-    const std::int64_t top = m;
+    const std::int64_t top = std::min<std::int64_t>(m, std::max<std::int64_t>(Y - H, 0));
     const std::int64_t middle = std::max<std::int64_t>((Y - H) / 2, 0);
     const std::int64_t lower = std::max<std::int64_t>(Y - H - m, 0);
     const std::string a = normalize_anchor(anchor);

@@ -23,6 +23,7 @@ struct Corner {
 // Trimmed, ASCII-lower-cased; anything but the seven names gives "top-center".
 std::string normalize_anchor(std::string_view anchor);
 
+// A rectangle that fits the screen stays on it; a larger one is pinned to 0.
 Corner anchor_corner(std::string_view anchor, const ScreenModel& screen, std::int32_t width,
                      std::int32_t height);
 

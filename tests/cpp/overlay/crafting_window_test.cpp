@@ -46,8 +46,9 @@ TEST(RecipeWindowRules, MarginClampAndCentringOnOneAxis) {
         {0, 1080, 900, 50, 50, 90},
         {0, 1080, 900, 500, 164, 90},
         {0, 1300, 1280, 500, 16, 16},     // 20 pixels of room: 16 on the left, 4 on the right
-        {0, 1290, 1280, 500, 10, 16},     // under 16 of room: at the far edge
-        {0, 1000, 1280, 500, 0, 16},      // wider than the area: at its origin, or 16 in by centring
+        {0, 1290, 1280, 500, 10, 10},     // under 16 of room: at the far edge by both rules
+        {0, 768, 768, 500, 0, 0},         // as large as the area: at its origin by both rules
+        {0, 1000, 1280, 500, 0, 0},       // wider than the area: at its origin
         {100, 1920, 1280, 0, 116, 420},   // an area that does not start at 0
         {0, kMax, 0, kMax, kMax - 16, kMax / 2},
     };

@@ -94,12 +94,12 @@ TEST_F(HudLifecycle, TheWindowIsBuiltWithTheOverlayOptions) {
     const auto fake = sim::fake_window(vdr::platform::window_native_handle({&app(), "vdr-ops-hud"}).value());
     ASSERT_TRUE(fake);
     EXPECT_EQ(fake->title, "Ops HUD");
-    // Built at the physical rectangle: 900 x 1110 at (996, 0).
+    // Built at the physical rectangle, cut to the screen's 1080 rows: 900 x 1080 at (996, 0).
     EXPECT_EQ(fake->rect.x, 996);
     EXPECT_EQ(fake->rect.y, 0);
     EXPECT_EQ(fake->rect.width, 900);
-    EXPECT_EQ(fake->rect.height, 1110);
-    EXPECT_EQ(sim::ops_of(OpKind::Size).at(0).detail, "[600.0,740.0]");
+    EXPECT_EQ(fake->rect.height, 1080);
+    EXPECT_EQ(sim::ops_of(OpKind::Size).at(0).detail, "[600.0,720.0]");
 }
 
 TEST_F(HudLifecycle, ASecondPublishReusesTheWindowAndStartsNoTimers) {
@@ -128,8 +128,9 @@ TEST_F(HudLifecycle, AMovedHudIsPlacedAgainWithItsDelayedPlacements) {
     publish(shown({{"position", "top-left"}, {"scale", 2}}));
     sim::advance(1000);
     EXPECT_EQ(times_of(OpKind::NativePlace), (std::vector<std::uint64_t>{40, 120, 280}));
-    EXPECT_EQ(sim::ops_of(OpKind::NativePlace).at(0).detail, "16,16 960x1184");
-    EXPECT_EQ(sim::ops_of(OpKind::Size).at(0).detail, "[960.0,1184.0]");
+    // 1.6 times 600 x 740, the height cut to the screen's 1080 rows.
+    EXPECT_EQ(sim::ops_of(OpKind::NativePlace).at(0).detail, "16,0 960x1080");
+    EXPECT_EQ(sim::ops_of(OpKind::Size).at(0).detail, "[960.0,1080.0]");
 }
 
 TEST_F(HudLifecycle, AHideTearsTheWindowDownAndHidesAnUnwantedMap) {

@@ -39,8 +39,8 @@ TEST_F(LayoutEditor, CoversThePrimaryMonitorAtEveryScale) {
     const ScreenCase cases[] = {
         {{0, 0, 1920, 1080}, 96, 1920, 1080, "0,0 1920x1080"},
         {{0, 0, 2560, 1440}, 120, 2048, 1152, "0,0 2560x1440"},
-        // A factor of 2 would give 640 x 360: raised to the smallest editor.
-        {{0, 0, 1280, 720}, 192, 800, 600, "0,0 1280x720"},
+        // A factor of 2 gives 640 x 360: the screen holds no more.
+        {{0, 0, 1280, 720}, 192, 640, 360, "0,0 1280x720"},
         // Reported smaller than 800 x 600: treated as 800 x 600.
         {{0, 0, 640, 480}, 96, 800, 600, "0,0 800x600"},
         // A DPI of 24 gives the floored factor 0.5.

@@ -103,8 +103,8 @@ TEST_F(MiniMap, WithoutASlotTheMapIsCentredOnItsMonitor) {
         {{0, 0, 2560, 1440}, 96, 1.0, "1090,530 380x380", "1090,530"},
         {{2560, 0, 2560, 1440}, 96, 1.0, "3650,530 380x380", "3650,530"},
         {{0, 0, 3840, 2160}, 144, 1.0, "1635,795 570x570", "1635,795"},
-        // A map larger than its monitor sits at the monitor's corner.
-        {{-300, 40, 400, 300}, 192, 1.6, "-300,40 1216x1216", "-300,40"},
+        // A map larger than its monitor is cut to the monitor's shorter side.
+        {{-300, 40, 400, 300}, 192, 1.6, "-250,40 300x300", "-250,40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.place);

@@ -70,12 +70,13 @@ TEST(Anchors, NormaliseTrimsLowerCasesAndFallsBackToTopCenter) {
 
 TEST(Anchors, SevenAnchorsOfTheFullHud) {
     struct Case { const char* anchor; Corner at96; Corner at144; };
-    // 600 x 740 at 96 DPI (margin 16); 900 x 1110 at 144 DPI (margin 24), taller
-    // than the screen, so pinned to y = 0 where it would go negative.
+    // 600 x 740 at 96 DPI (margin 16); at 144 DPI (margin 24) 900 x 1110 would be
+    // taller than the screen, so the window is cut to its 1080 rows and, with no
+    // room for a margin, sits at y = 0.
     const Case cases[] = {
-        {"top-left", {16, 16}, {24, 24}},
-        {"top-center", {660, 16}, {510, 24}},
-        {"top-right", {1304, 16}, {996, 24}},
+        {"top-left", {16, 16}, {24, 0}},
+        {"top-center", {660, 16}, {510, 0}},
+        {"top-right", {1304, 16}, {996, 0}},
         {"left-middle", {16, 170}, {24, 0}},
         {"right-middle", {1304, 170}, {996, 0}},
         {"lower-left", {16, 324}, {24, 0}},
@@ -89,9 +90,9 @@ TEST(Anchors, SevenAnchorsOfTheFullHud) {
         const HudRect r144 = compute_hud_rect(c.anchor, false, 1.0, screen(1920, 1080, 144));
         EXPECT_EQ((Corner{r144.x, r144.y}), c.at144) << c.anchor;
         EXPECT_EQ(r144.width, 900);
-        EXPECT_EQ(r144.height, 1110);
+        EXPECT_EQ(r144.height, 1080);
         EXPECT_DOUBLE_EQ(r144.logical_width, 600);
-        EXPECT_DOUBLE_EQ(r144.logical_height, 740);
+        EXPECT_DOUBLE_EQ(r144.logical_height, 720);
     }
 }
 
@@ -103,15 +104,22 @@ TEST(Anchors, UnusualFactorsAndScreens) {
         // DPI 24: a quarter of the logical size, margin 4.
         {"right-middle", false, 1.0, screen(1920, 1080, 24), {600, 740, 1766, 447, 150, 185}},
         {"top-left", false, 1.0, screen(1920, 1080, 24), {600, 740, 4, 4, 150, 185}},
-        // 640 x 480 counts as 800 x 600.
-        {"lower-right", false, 1.0, screen(640, 480, 96), {600, 740, 184, 0, 600, 740}},
+        // 640 x 480 counts as 800 x 600, which the full HUD's height is cut to.
+        {"lower-right", false, 1.0, screen(640, 480, 96), {600, 600, 184, 0, 600, 600}},
         {"top-center", true, 1.0, screen(640, 480, 96), {520, 128, 140, 16, 520, 128}},
         // Compact at the smallest scale: 364 x 89.6 logical, 364 x 90 physical.
         {"top-center", true, 0.7, screen(1920, 1080, 96), {364, 89.6, 778, 16, 364, 90}},
         {"top-center", true, 0.5, screen(1920, 1080, 96), {364, 89.6, 778, 16, 364, 90}},
         {"right-middle", false, std::nan(""), screen(1920, 1080, 96), {600, 740, 1304, 170, 600, 740}},
         {"right-middle", false, INFINITY, screen(1920, 1080, 96), {600, 740, 1304, 170, 600, 740}},
-        {"top-left", false, 2.0, screen(1920, 1080, 96), {960, 1184, 16, 16, 960, 1184}},
+        // A size above 1.6 counts as 1.6; 1184 rows are cut to 1080, the margin gives way.
+        {"top-left", false, 2.0, screen(1920, 1080, 96), {960, 1080, 16, 0, 960, 1080}},
+        {"lower-right", false, 1.6, screen(1366, 768, 96), {960, 768, 390, 0, 960, 768}},
+        // Wider than the screen as well: cut on both sides, at the origin.
+        {"right-middle", false, 1.6, screen(1366, 768, 144), {1366 / 1.5, 512, 0, 0, 1366, 768}},
+        // What fits keeps its size, and only the margin that would push it off gives way.
+        {"top-left", false, 1.0, screen(1366, 768, 96), {600, 740, 16, 16, 600, 740}},
+        {"top-left", false, 1.03, screen(1366, 768, 96), {618, 762.2, 16, 6, 618, 762}},
         // The primary monitor need not start at 0,0.
         {"right-middle", false, 1.0, screen(1920, 1080, 96, 1280, -200), {600, 740, 2584, -30, 600, 740}},
     };

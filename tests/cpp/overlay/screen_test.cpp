@@ -7,15 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "lib/overlay/afk_banner/commands.hpp"
+#include "lib/overlay/afk_banner/window.hpp"
 #include "lib/overlay/crafting/commands.hpp"
 #include "lib/overlay/crafting/window.hpp"
+#include "lib/overlay/hud/commands.hpp"
 #include "lib/overlay/hud/placement.hpp"
+#include "lib/overlay/hud/window.hpp"
 #include "lib/overlay/layout_editor/commands.hpp"
 #include "lib/overlay/layout_editor/window.hpp"
 #include "lib/overlay/layout_slots.hpp"
+#include "lib/overlay/pixels.hpp"
+#include "lib/overlay/minimap/commands.hpp"
+#include "lib/overlay/minimap/window.hpp"
 #include "lib/overlay/screen_model.hpp"
 #include "lib/overlay/state.hpp"
+#include "lib/overlay/toast/commands.hpp"
+#include "lib/overlay/toast/window.hpp"
 #include "lib/overlay/tracker/commands.hpp"
+#include "lib/overlay/tracker/tracker.hpp"
 #include "lib/overlay/tracker/window.hpp"
 #include "overlay_fixture.hpp"
 
@@ -115,6 +125,86 @@ TEST_F(Screen, AToolkitScaleAloneScalesPlacementsAsItScalesWindows) {
         EXPECT_EQ((*editor.inner_size)[1], 1080);
         ASSERT_TRUE(vdr_crafting_tracked_publish(app(), Json{{"visible", false}}).ok());
         sim::advance(1000);
+    }
+}
+
+TEST_F(Screen, EveryOverlayFitsTheScreenWhateverSizeItsSettingAsks) {
+    // A laptop's screen, and 1080 rows at 144 DPI, where the HUD at its default
+    // size 1.2 alone asks for 888 and 1332 rows.
+    struct Case { const char* what; Rect screen; std::uint32_t dpi; };
+    const Case cases[] = {
+        {"1366 x 768", {0, 0, 1366, 768}, 96},
+        {"1920 x 1080 at 144 DPI", {0, 0, 1920, 1080}, 144},
+        {"1366 x 768 at 144 DPI", {0, 0, 1366, 768}, 144},
+        {"1366 x 768 at 144 DPI, left of the origin", {-1366, 0, 1366, 768}, 144},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_overlay_state();
+        sim::set_screen(c.screen, c.dpi);
+        const double d = c.dpi / 96.0;
+        const ScreenModel screen = read_screen_model();
+        for (const double scale : {1.2, 1.6}) {
+            for (const char* anchor : kAnchors) {
+                SCOPED_TRACE(std::string(anchor) + " at " + std::to_string(scale));
+                for (const bool compact : {false, true}) {
+                    const HudRect hud = compute_hud_rect(anchor, compact, scale);
+                    EXPECT_TRUE(inside(hud.physical(), c.screen)) << text(hud.physical());
+                    EXPECT_EQ(physical_length(hud.logical_height, d), hud.height);
+                }
+                EXPECT_TRUE(inside(compute_tracker_rect(anchor, scale, screen).physical(), c.screen));
+            }
+        }
+        // What still fits keeps its size and its place.
+        const HudRect compact = compute_hud_rect("right-middle", true, 1.0);
+        EXPECT_EQ(compact.logical_width, 520);
+        EXPECT_EQ(compact.height, physical_length(128, d));
+
+        // The windows themselves, at the largest sizes, at their anchors, centred
+        // and at the layout editor's farthest slots.
+        for (const bool slots : {false, true}) {
+            SCOPED_TRACE(slots ? "at slots" : "at anchors");
+            LAYOUT_ACTIVE.store(slots);
+            const Json far = {{"xPct", 92}, {"yPct", 92}};
+            sim::clear_ops();
+            ASSERT_TRUE(vdr_overlay_publish(app(), Json{{"visible", true}, {"scale", 1.6}, {"position", "top-left"},
+                                                        {"layout", far}})
+                            .ok());
+            ASSERT_TRUE(vdr_crafting_tracked_publish(
+                            app(), Json{{"visible", true}, {"scale", 1.6}, {"position", "top-left"}, {"layout", far}})
+                            .ok());
+            ASSERT_TRUE(vdr_map_open(app(), Json{{"visible", true}, {"scale", 1.6}, {"layout", far}}).ok());
+            ASSERT_TRUE(vdr_crafting_open(app(), Json{{"visible", true}, {"layout", far}}).ok());
+            ASSERT_TRUE(vdr_afk_banner_publish(app(), Json{{"visible", true}, {"style", "banner"}}).ok());
+            ASSERT_TRUE(vdr_mox_toast_publish(app(), Json{{"visible", true}, {"message", "new"}}).ok());
+            ASSERT_TRUE(vdr_layout_editor_open(app(), Json::object()).ok());
+            sim::advance(5000);
+            for (const OverlayWindow* w : {&kOpsHudWindow, &kTrackerWindow, &kMiniMapWindow, &kCraftingWindow,
+                                           &kAfkBannerWindow, &kMoxToastWindow, &kLayoutEditorWindow}) {
+                SCOPED_TRACE(std::string(w->label));
+                ASSERT_TRUE(fake(*w));
+                EXPECT_TRUE(inside(fake(*w)->rect, c.screen)) << rect_of(*w);
+                // The size the layer gives the window holds no more than the screen either.
+                for (const auto& op : sim::ops_of(OpKind::Size)) {
+                    if (op.target != w->label) continue;
+                    const Json size = Json::parse(op.detail);
+                    EXPECT_LE(physical_length(size[0].get<double>(), d), c.screen.width) << op.detail;
+                    EXPECT_LE(physical_length(size[1].get<double>(), d), c.screen.height) << op.detail;
+                }
+            }
+            // A step of the recipe window keeps it on the screen too.
+            const auto stepped = vdr_crafting_nudge(app(), 0, 400);
+            ASSERT_TRUE(stepped.ok());
+            EXPECT_TRUE(inside(fake(kCraftingWindow)->rect, c.screen)) << rect_of(kCraftingWindow);
+            // The editor is built at its size.
+            const auto editor = layout_editor_options(app(), read_screen_model());
+            EXPECT_LE(physical_length((*editor.inner_size)[0], d), c.screen.width);
+            EXPECT_LE(physical_length((*editor.inner_size)[1], d), c.screen.height);
+
+            ASSERT_TRUE(vdr_layout_editor_close(app()).ok());
+            sim::advance(1000);
+        }
+        LAYOUT_ACTIVE.store(false);
     }
 }
 

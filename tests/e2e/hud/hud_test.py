@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Ops HUD of the real program under Xvfb, forced on by VDR_FORCE_HUD=1: its
 window, where it goes, its ready flag, click-through once locked, and Quit while
-it is open.
+it is open; and every overlay at its largest size on a laptop's screen.
 
 usage: hud_test.py PROGRAM X11_DRIVER CASE ARTIFACTS (the folder for kept screenshots)"""
 import os
@@ -12,9 +12,13 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from hud import TITLE, flag_lines, painted, start_forced, tab_row  # noqa: E402
+from minimap import TITLE as MAP_TITLE  # noqa: E402
 from page_view import accessible_env, page_nodes  # noqa: E402
 from pixels import Picture  # noqa: E402
+from stored_prefs import change_prefs, prefs_stored  # noqa: E402
 from tracked_cards import TRACKER_TITLE, seed_cards  # noqa: E402
+
+CRAFTING_TITLE = "Crafting Recipes"
 from x11_driver import Driver  # noqa: E402
 
 
@@ -25,8 +29,9 @@ def geometry(x, y, width, height):
 
 # 600 x 740 at the right middle of a 1920 x 1080 screen at 96 DPI, margin 16.
 GEOMETRY = geometry(1304, 170, 600, 740)
-# At 144 DPI: 900 x 1110 physical pixels, margin 24, and too tall to centre, so at the top.
-GEOMETRY_144_DPI = geometry(996, 0, 900, 1110)
+# At 144 DPI: 900 x 1110 physical pixels would be taller than the screen, so the
+# window is cut to its 1080 rows, at the top; margin 24.
+GEOMETRY_144_DPI = geometry(996, 0, 900, 1080)
 
 
 def placed(d, wid, want=GEOMETRY):
@@ -71,11 +76,11 @@ def case_forced_hud_at_144_dpi_takes_its_physical_size(program, driver):
         d.wait_for(lambda: placed(d, wid, GEOMETRY_144_DPI), timeout=2.0,
                    what=f"the HUD at its place: {d.geometry(wid)}")
         sizes = d.run(["xprop", "-id", wid, "WM_NORMAL_HINTS"])
-        assert "minimum size: 900 by 1110" in sizes and "maximum size: 900 by 1110" in sizes, sizes
+        assert "minimum size: 900 by 1080" in sizes and "maximum size: 900 by 1080" in sizes, sizes
         d.wait_for(lambda: flag_lines(d), what="the ready flag")
         x11 = Driver(d, driver)
         shape = x11("input_shape", int(wid))
-        assert shape == [[0, 0, 900, 1110]], shape
+        assert shape == [[0, 0, 900, 1080]], shape
         d.quit_by_tray(p)
 
 
@@ -96,6 +101,55 @@ def case_gdk_scale_2_alone_fits_the_hud_and_the_tracker_to_a_3840_by_2160_screen
                           what="the tracker's page on the accessibility bus")
         assert page == [(340, 560)], page
         d.quit_by_tray(p)
+
+
+def every_overlay_fits_a_laptop_screen(program, xft_dpi):
+    """The HUD, the tracker and the mini map at the largest size the settings
+    offer, and the recipe window, on a 1366 x 768 screen: each window lies whole on
+    the screen, whatever its size asks for."""
+    with Desktop(screen="1366x768") as d:
+        if xft_dpi:
+            subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {xft_dpi}\n", env=d.env, text=True, check=True,
+                           timeout=10)
+        # A first run stores the settings; the sizes are then chosen in them.
+        p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        d.wait_for(lambda: prefs_stored(d.home), what="the stored settings")
+        d.quit_by_tray(p)
+        change_prefs(d.home, enabled=True, scale=1.6, craftingTrackedScale=1.6, miniMapEnabled=True, miniMapScale=1.6)
+        seed_cards(d.home)
+        p = d.spawn([program], env=dict(d.env, VDR_FORCE_CRAFTING="1"), stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE, text=True)
+        screen = (0, 0, 1366, 768)
+
+        def rects():
+            found = {}
+            for title in (TITLE, TRACKER_TITLE, MAP_TITLE, CRAFTING_TITLE):
+                ids = d.windows(title)
+                g = d.geometry(ids[0]) if ids else {}
+                if g.get("Map State") != "IsViewable":
+                    return None
+                found[title] = tuple(int(g[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                                         "Height"))
+            return found
+
+        def inside(r):
+            return r[0] >= screen[0] and r[1] >= screen[1] and r[0] + r[2] <= screen[2] and r[1] + r[3] <= screen[3]
+
+        shown = d.wait_for(rects, timeout=30.0, what="the HUD, the tracker, the mini map and the recipe window")
+        # The later placements settle each window; every one ends on the screen.
+        found = d.wait_for(lambda: (lambda r: r and all(inside(v) for v in r.values()) and r)(rects()), timeout=5.0,
+                           what=f"every overlay on the 1366 x 768 screen: {rects() or shown}")
+        # The HUD asks for 960 x 1184 logical pixels: its rows are cut to the screen's.
+        assert found[TITLE][3] == 768, found
+        d.quit_by_tray(p)
+
+
+def case_every_overlay_fits_a_1366_by_768_screen(program, driver):
+    every_overlay_fits_a_laptop_screen(program, 0)
+
+
+def case_every_overlay_fits_a_1366_by_768_screen_at_144_dpi(program, driver):
+    every_overlay_fits_a_laptop_screen(program, 144)
 
 
 def lock_button_point(d, wid):

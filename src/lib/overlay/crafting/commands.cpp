@@ -24,7 +24,9 @@ constexpr platform::Rgba kBackground{10, 10, 10, 255};
 
 platform::WindowOptions crafting_window_options(platform::App& app) {
     platform::WindowOptions o = overlay_builder_options(app, kCraftingWindow);
-    o.inner_size = std::array<double, 2>{kCraftingWindowWidth, kCraftingWindowHeight};
+    const ScreenModel screen = read_screen_model();
+    const FittedSize size = crafting_window_size(screen.factor, screen.width, screen.height);
+    o.inner_size = std::array<double, 2>{size.logical_width, size.logical_height};
     o.resizable = true;
     o.transparent = false;
     o.background = kBackground;

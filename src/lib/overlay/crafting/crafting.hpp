@@ -6,6 +6,7 @@
 
 #include "lib/overlay/anchors.hpp"
 #include "lib/overlay/crafting/state.hpp"
+#include "lib/overlay/overlay_rect.hpp"
 #include "platform/app.hpp"
 #include "platform/native.hpp"
 
@@ -14,6 +15,8 @@ namespace vdr::overlay {
 // The logical size of the window; its physical size is this times the scale.
 inline constexpr double kCraftingWindowWidth = 1280;
 inline constexpr double kCraftingWindowHeight = 900;
+// That size at the scale, cut to an area where it would not fit.
+FittedSize crafting_window_size(double scale, std::int32_t area_width, std::int32_t area_height);
 
 // What the native side takes of a recipe-window status; the page gets it whole.
 struct CraftingStatusFields {
@@ -31,7 +34,8 @@ std::int32_t status_coordinate(const platform::Json& status, const char* key);
 // One axis of an area with origin o and extent e, for a window of extent w, in
 // wrapping 32-bit arithmetic. The clamp keeps a wanted coordinate 16 pixels
 // inside both edges where the room allows; the centring rule centres with at
-// least 32 pixels of room, else sits 16 pixels from the origin.
+// least 32 pixels of room, else sits 16 pixels from the origin, or nearer where
+// it would reach past the far edge.
 std::int32_t margin_clamp(std::int32_t o, std::int32_t e, std::int32_t w, std::int32_t wanted);
 std::int32_t centred(std::int32_t o, std::int32_t e, std::int32_t w);
 

@@ -46,13 +46,15 @@ Result<Json> vdr_crafting_nudge(App& app, std::int32_t dx, std::int32_t dy) {
     platform::window_set_ignore_cursor_events(*w, false);
 
     const Area area = monitor_area(*w);
-    std::int32_t width = physical_length(kCraftingWindowWidth, area.scale);
-    std::int32_t height = physical_length(kCraftingWindowHeight, area.scale);
+    const FittedSize size = crafting_window_size(area.scale, area.width, area.height);
+    std::int32_t width = size.width;
+    std::int32_t height = size.height;
     Corner from;
     if (auto r = crafting_window_rect()) {
+        // Larger as the user made it, but never past the monitor.
         from = Corner{r->x, r->y};
-        width = std::max(width, r->width);
-        height = std::max(height, r->height);
+        width = std::min(std::max(width, r->width), std::max(width, area.width));
+        height = std::min(std::max(height, r->height), std::max(height, area.height));
     } else {
         from = crafting_window_position(area.x, area.y, area.width, area.height, width, height);
     }

@@ -57,7 +57,7 @@ std::int32_t margin_clamp(std::int32_t o, std::int32_t e, std::int32_t w, std::i
 
 std::int32_t centred(std::int32_t o, std::int32_t e, std::int32_t w) {
     const std::int32_t room = wrap(std::int64_t{e} - w);
-    return room >= 2 * kMargin ? wrap(std::int64_t{o} + room / 2) : wrap(std::int64_t{o} + kMargin);
+    return room >= 2 * kMargin ? wrap(std::int64_t{o} + room / 2) : wrap(std::int64_t{o} + std::clamp(room, 0, kMargin));
 }
 
 Corner crafting_window_position(std::int32_t ox, std::int32_t oy, std::int32_t aw, std::int32_t ah, std::int32_t w,
@@ -67,11 +67,16 @@ Corner crafting_window_position(std::int32_t ox, std::int32_t oy, std::int32_t a
     return Corner{centred(ox, aw, w), centred(oy, ah, h)};
 }
 
+FittedSize crafting_window_size(double scale, std::int32_t area_width, std::int32_t area_height) {
+    return fit_to_room(kCraftingWindowWidth, kCraftingWindowHeight, scale, area_width, area_height);
+}
+
 void place_crafting_window(const platform::Window& window) {
-    platform::window_set_size(window, kCraftingWindowWidth, kCraftingWindowHeight);
     const ScreenModel screen = read_screen_model();
-    const std::int32_t w = physical_length(kCraftingWindowWidth, screen.factor);
-    const std::int32_t h = physical_length(kCraftingWindowHeight, screen.factor);
+    const FittedSize size = crafting_window_size(screen.factor, screen.width, screen.height);
+    platform::window_set_size(window, size.logical_width, size.logical_height);
+    const std::int32_t w = size.width;
+    const std::int32_t h = size.height;
     Corner at;
     if (auto slot = layout_slot_for(kCraftingWindow.layout_kind)) {
         // The slot's place becomes the custom position, so it outlasts layout mode.

@@ -2,8 +2,6 @@
 // the payload and shows it over the whole primary monitor; close destroys it, so
 // the next open builds a new one. The payload is the control panel's and goes to
 // the page whole; nothing of it is read here.
-#include <algorithm>
-
 #include "lib/overlay/layout_editor/window.hpp"
 #include "lib/overlay/layout_editor/commands.hpp"
 #include "lib/overlay/native_helpers.hpp"
@@ -40,7 +38,8 @@ const OverlayShow kEditorShow{
 platform::WindowOptions layout_editor_options(App& app, const ScreenModel& screen) {
     const double factor = screen.floored_factor();
     platform::WindowOptions o = transparent_overlay_options(app, kLayoutEditorWindow);
-    o.inner_size = std::array<double, 2>{std::max(screen.width / factor, 800.0), std::max(screen.height / factor, 600.0)};
+    // The whole screen and no more, however small it is at the factor.
+    o.inner_size = std::array<double, 2>{screen.width / factor, screen.height / factor};
     o.position = std::array<double, 2>{screen.origin_x / factor, screen.origin_y / factor};
     o.resizable = false;
     o.visible = true;

@@ -8,6 +8,7 @@
 #include "lib/overlay/minimap/minimap.hpp"
 #include "lib/overlay/minimap/state.hpp"
 #include "lib/overlay/native_helpers.hpp"
+#include "lib/overlay/overlay_rect.hpp"
 #include "lib/overlay/pixels.hpp"
 #include "lib/overlay/window_monitor.hpp"
 
@@ -24,20 +25,35 @@ std::int32_t centred(std::int32_t origin, std::uint32_t length, std::int32_t sid
     return saturate_i32(std::int64_t{origin} + offset);
 }
 
-// The physical square: at the slot (no margin) while one is in force, else
-// centred on the window's monitor; none without a monitor.
-std::optional<native::Rect> map_rect(const platform::Window& map, double side) {
+// The side of `side` logical pixels at the factor, cut to the shorter side of the
+// room where it would not fit: the map stays a square.
+FittedSize fitted_square(double side, double factor, std::int32_t room_width, std::int32_t room_height) {
+    const std::int32_t room = std::min(room_width, room_height);
+    return fit_to_room(side, side, factor, room, room);
+}
+
+// The map's logical side and its physical square: at the slot (no margin) while
+// one is in force, else centred on the window's monitor; no square without a
+// monitor.
+struct MapPlace {
+    double logical_side = 0;
+    std::optional<native::Rect> rect;
+};
+
+MapPlace map_place(const platform::Window& map, double side) {
     if (const auto slot = layout_slot_for(kMiniMapWindow.layout_kind)) {
         const ScreenModel screen = read_screen_model();
-        const std::int32_t length = physical_length(side, screen.factor);
-        const Corner corner = slot_corner(*slot, screen, length, length);
-        return native::Rect{corner.x, corner.y, length, length};
+        const FittedSize size = fitted_square(side, screen.factor, screen.width, screen.height);
+        const Corner corner = slot_corner(*slot, screen, size.width, size.height);
+        return {size.logical_width, native::Rect{corner.x, corner.y, size.width, size.height}};
     }
     const auto monitor = window_monitor_rect(map);
-    if (!monitor) return std::nullopt;
-    const std::int32_t length = physical_length(side, monitor->scale);
-    return native::Rect{centred(monitor->x, monitor->width, length), centred(monitor->y, monitor->height, length),
-                        length, length};
+    if (!monitor) return {side, std::nullopt};
+    const FittedSize size =
+        fitted_square(side, monitor->scale, saturate_i32(monitor->width), saturate_i32(monitor->height));
+    const std::int32_t length = size.width;
+    return {size.logical_width, native::Rect{centred(monitor->x, monitor->width, length),
+                                             centred(monitor->y, monitor->height, length), length, length}};
 }
 
 }  // namespace
@@ -55,12 +71,12 @@ void place_map_again(platform::App& app) {
 }
 
 void place_map_window(const platform::Window& map, double scale) {
-    const double side = map_side(scale);
-    const auto rect = map_rect(map, side);
-    platform::window_set_size(map, side, side);
-    if (!rect) return;
-    platform::window_set_position(map, rect->x, rect->y);
-    (void)native_place_window(kMiniMapWindow.title, *rect);
+    const MapPlace place = map_place(map, map_side(scale));
+    platform::window_set_size(map, place.logical_side, place.logical_side);
+    if (!place.rect) return;
+    const native::Rect& rect = *place.rect;
+    platform::window_set_position(map, rect.x, rect.y);
+    (void)native_place_window(kMiniMapWindow.title, rect);
     (void)native_make_noactivate(kMiniMapWindow.title);
 }
 
