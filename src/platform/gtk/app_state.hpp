@@ -77,7 +77,7 @@ struct App {
     AppContext context;
     std::thread::id main_thread;
     WebKitWebContext* web_context = nullptr;
-    gtk::LocalStorageCopies storage;  // the copies kept of the pages' local storage
+    std::unique_ptr<gtk::LocalStorageCopies> storage;  // the copies kept of the pages' local storage
     std::map<std::string, std::unique_ptr<gtk::WindowRecord>, std::less<>> windows;
     std::uint64_t next_window_serial = 1;
     gtk::TaskQueue queue;
@@ -178,7 +178,8 @@ void stop_workers_within(std::chrono::milliseconds limit);
 // and starts the run's copies of it.
 Result<WebKitWebContext*> make_web_context(const AppContext& context, LocalStorageCopies& storage);
 // Copies what the pages saved in the session, for a start that finds it lost: at
-// the end of the run, and while it runs whenever the stores have changed.
+// the end of the run, and while it runs whenever the stores have changed, on a
+// worker, so that the main loop never waits on a copy.
 void copy_local_storage_at_exit(LocalStorageCopies& storage);
 void keep_local_storage_copied(LocalStorageCopies& storage);
 void register_app_scheme(WebKitWebContext* web_context);
