@@ -260,12 +260,26 @@ def shows_notice(d, title):
     return picture.at(12, 12) == NOTICE_RGB
 
 
+def takes_pointer(d, title):
+    """Whether the pointer over the middle of the window is in it, as a click there
+    would be: a window that lets clicks through does not hold it."""
+    wid = d.windows(title)[0]
+    g = d.geometry(wid)
+    x = int(g["Absolute upper-left X"]) + int(g["Width"]) // 2
+    y = int(g["Absolute upper-left Y"]) + int(g["Height"]) // 2
+    d.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+    under = dict(f.split("=", 1) for f in d.run(["xdotool", "getmouselocation", "--shell"], check=True).split())
+    tree = d.run(["xwininfo", "-children", "-id", wid], check=True)
+    frame = next(line.split()[3] for line in tree.splitlines() if "Parent window id:" in line)
+    return int(under["WINDOW"]) in (int(wid), int(frame, 16))
+
+
 def case_a_page_whose_process_ends_is_loaded_again(program):
     """A window whose web process is killed loads its page again, and a script sent
     meanwhile waits for that page. Killed again soon after, it says so in its place
     and is loaded again after a pause (2 s here), which doubles when it ends again
     soon after that: the framed window (as the control panel) and the frameless one
-    (as an overlay) alike."""
+    (as an overlay) alike, the frameless one letting the pointer through meanwhile."""
     with desktop(tray=False) as d:
         p = Probe(d, program, "crash")
         loaded = set()
@@ -287,9 +301,11 @@ def case_a_page_whose_process_ends_is_loaded_again(program):
         logged("; loading it again")
         for label in ("main", "overlay"):
             answers(label)
+        assert takes_pointer(d, "Overlay Probe")
         kill_web_processes(p)
         logged(" again soon after it was loaded again; loading it again in 2 seconds")
         d.wait_for(lambda: shows_notice(d, "Main Probe"), what="the main window to say why it waits")
+        assert not takes_pointer(d, "Overlay Probe")
         for label in ("main", "overlay"):
             answers(label)
         assert len(debug_log_lines(d, "loading it again after the pause")) == 2
@@ -298,6 +314,7 @@ def case_a_page_whose_process_ends_is_loaded_again(program):
         for label in ("main", "overlay"):
             answers(label)
         assert not shows_notice(d, "Main Probe")
+        assert takes_pointer(d, "Overlay Probe")
         assert len(debug_log_lines(d, "crashed; loading it again")) == 2
         p.send("exit 0")
         assert p.wait() == 0
