@@ -51,7 +51,7 @@ gboolean first_idle(gpointer data) {
 constexpr guint kStorageCopySeconds = 2;
 
 gboolean copy_storage_tick(gpointer data) {
-    gtk::keep_local_storage_copied(static_cast<App*>(data)->storage);
+    gtk::keep_local_storage_copied(*static_cast<App*>(data)->storage);
     return G_SOURCE_CONTINUE;
 }
 
@@ -69,8 +69,8 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
     }
     gtk::settle_font_resolution();
     gtk::let_toolkit_follow_accept_focus();
-    gtk::LocalStorageCopies storage;
-    auto web_context = gtk::make_web_context(context, storage);
+    auto storage = std::make_unique<gtk::LocalStorageCopies>();
+    auto web_context = gtk::make_web_context(context, *storage);
     if (!web_context) return fail(web_context.error());
     auto* app = new App();  // lives as long as the process
     app->builder = std::move(builder);
@@ -91,7 +91,7 @@ int run_event_loop(App& app, RunEventHandler on_event) {
     gtk::end_task_queue(app);
     gtk::destroy_all_windows(app);
     gtk::close_tray(app);
-    gtk::copy_local_storage_at_exit(app.storage);
+    gtk::copy_local_storage_at_exit(*app.storage);
     g_main_loop_unref(app.loop);
     app.loop = nullptr;
     return app.exit_code;

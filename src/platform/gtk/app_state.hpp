@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/gtk/crash_reloads.hpp"
 #include "platform/gtk/local_storage_copy.hpp"
 #include "platform/secrets.hpp"
 
@@ -46,8 +47,10 @@ struct WindowRecord {
     gint64 dropped_at_us = 0;
     // Clicks pass through the window (an empty input shape).
     bool click_through = false;
-    // When the page was last loaded again after its web process ended (page_crashes.cpp).
-    gint64 crash_reload_at_us = 0;
+    // How the page was loaded again after its web process ended, and whether the
+    // layer's notice stands in for it until a later reload (page_crashes.cpp).
+    CrashReloads crash_reloads;
+    bool crash_notice_shown = false;
 };
 
 struct TaskQueue {
@@ -77,7 +80,7 @@ struct App {
     AppContext context;
     std::thread::id main_thread;
     WebKitWebContext* web_context = nullptr;
-    gtk::LocalStorageCopies storage;  // the copies kept of the pages' local storage
+    std::unique_ptr<gtk::LocalStorageCopies> storage;  // the copies kept of the pages' local storage
     std::map<std::string, std::unique_ptr<gtk::WindowRecord>, std::less<>> windows;
     std::uint64_t next_window_serial = 1;
     gtk::TaskQueue queue;
@@ -87,6 +90,7 @@ struct App {
     int exit_code = 0;
     std::unique_ptr<gtk::TrayRecord> tray;
     UnprotectedSecrets unprotected_secrets;
+    gtk::CrashReloadTimes crash_reload_times;  // for a page whose web process keeps ending
 };
 
 }  // namespace vdr::platform
@@ -98,6 +102,8 @@ WindowRecord* find_window(App& app, std::string_view label);
 // The record when the window that a callback started on still exists.
 WindowRecord* same_window(App& app, const std::string& label, std::uint64_t serial);
 void destroy_all_windows(App& app);
+// An empty input shape lets every click through the window; none takes them all.
+void apply_input_shape(GtkWindow* window, bool click_through);
 // The X11 window id of a native window; 0 when there is none or it is not X11's.
 std::uint64_t x11_window_id(GdkWindow* window);
 // The no-activate rule of the native helpers reaches GTK's own accept-focus setting.
@@ -178,7 +184,8 @@ void stop_workers_within(std::chrono::milliseconds limit);
 // and starts the run's copies of it.
 Result<WebKitWebContext*> make_web_context(const AppContext& context, LocalStorageCopies& storage);
 // Copies what the pages saved in the session, for a start that finds it lost: at
-// the end of the run, and while it runs whenever the stores have changed.
+// the end of the run, and while it runs whenever the stores have changed, on a
+// worker, so that the main loop never waits on a copy.
 void copy_local_storage_at_exit(LocalStorageCopies& storage);
 void keep_local_storage_copied(LocalStorageCopies& storage);
 void register_app_scheme(WebKitWebContext* web_context);

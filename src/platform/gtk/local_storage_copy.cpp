@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <thread>
 #include <functional>
 #include <iterator>
 #include <system_error>
@@ -25,11 +26,19 @@ constexpr std::string_view kStoreSuffix = ".localstorage";
 // Far above the 5 MiB WebKit lets one origin store: a larger copy is not ours.
 constexpr std::uintmax_t kMaxCopyBytes = std::uintmax_t{64} << 20;
 
+// WebKit's network process holds a store locked for a moment when it closes it
+// (the last connection folds the log into the store), as it does once the pages
+// have gone at the end of a run.
+constexpr int kBusyWaitMs = 2000;
+
 struct Database {
     sqlite3* handle = nullptr;
     int code = SQLITE_OK;  // of the open
 
-    Database(const fs::path& path, int flags) { code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr); }
+    Database(const fs::path& path, int flags) {
+        code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+        if (code == SQLITE_OK) sqlite3_busy_timeout(handle, kBusyWaitMs);
+    }
     ~Database() { sqlite3_close(handle); }
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -217,6 +226,45 @@ std::string local_storage_state(const fs::path& stores) {
     return state;
 }
 
+// A writer of a store in write-ahead-log mode holds one byte of its "-shm" file
+// locked from its first change until it commits (SQLite's WAL_WRITE_LOCK, at the
+// offset SQLite's WAL file format gives it). Asking who holds it takes no lock, so
+// a writer is never kept waiting; only another process's lock is seen, and the
+// caller has no SQLite connection of its own open on the store meanwhile, whose
+// locks the closing of this descriptor would drop.
+constexpr off_t kWalWriteLockByte = 120;
+
+bool write_under_way(const fs::path& store) {
+    int fd = ::open((store.string() + "-shm").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kWalWriteLockByte;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// Waits until no store has a write under way, or the limit has passed; a line
+// for each store still being written then.
+std::vector<std::string> wait_for_commits(const fs::path& stores, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<std::string> lines;
+    for (const fs::path& store : stores_in(stores)) {
+        bool writing = write_under_way(store);
+        while (writing && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            writing = write_under_way(store);
+        }
+        if (writing)
+            lines.push_back("local storage " + store.filename().string() +
+                            ": a write still under way at the end; copied what the store held");
+    }
+    return lines;
+}
+
 }  // namespace
 
 LocalStorageStart keep_local_storage_safe(const fs::path& stores, const fs::path& copies) {
@@ -246,6 +294,7 @@ std::vector<std::string> copy_local_storage(const fs::path& stores, const fs::pa
 }
 
 std::vector<std::string> LocalStorageCopies::start(const fs::path& stores, const fs::path& copies) {
+    std::lock_guard lock(mutex_);
     stores_ = stores;
     copies_ = copies;
     started_ = true;
@@ -256,6 +305,7 @@ std::vector<std::string> LocalStorageCopies::start(const fs::path& stores, const
 }
 
 std::vector<std::string> LocalStorageCopies::copy_if_changed() {
+    std::lock_guard lock(mutex_);
     if (!started_ || unread_) return {};
     // Taken before the copy: a write that lands during it is copied next time.
     std::string state = local_storage_state(stores_);
@@ -264,9 +314,21 @@ std::vector<std::string> LocalStorageCopies::copy_if_changed() {
     return copy_local_storage(stores_, copies_);
 }
 
-std::vector<std::string> LocalStorageCopies::copy_at_end() {
+void LocalStorageCopies::copy_if_changed_elsewhere(const Spawn& spawn, Report report) {
+    if (handed_over_.exchange(true)) return;
+    const bool started = spawn([this, report = std::move(report)] {
+        report(copy_if_changed());
+        handed_over_ = false;
+    });
+    if (!started) handed_over_ = false;
+}
+
+std::vector<std::string> LocalStorageCopies::copy_at_end(std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
     if (!started_ || unread_) return {};
-    return copy_local_storage(stores_, copies_);
+    std::vector<std::string> lines = wait_for_commits(stores_, limit);
+    for (std::string& line : copy_local_storage(stores_, copies_)) lines.push_back(std::move(line));
+    return lines;
 }
 
 }  // namespace vdr::platform::gtk

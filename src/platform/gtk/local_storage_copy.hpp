@@ -4,7 +4,11 @@
 // when the pages close it counts the store as empty and deletes its files. So a
 // copy of each store is kept while the store is whole, and put back when the
 // store comes up missing, empty or damaged.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,16 +40,30 @@ std::vector<std::string> copy_local_storage(const std::filesystem::path& stores,
 // disk since the last copy (so an end that runs no exit road loses at most the
 // last moments), and at its end. A run whose start could not read a store takes
 // none: its pages started from nothing, and the copy of the last run that read
-// its settings must stay as it is.
+// its settings must stay as it is. One copy runs at a time, on any thread.
 class LocalStorageCopies {
 public:
+    // Starts a thread that runs the body; false when none could be started.
+    using Spawn = std::function<bool(std::function<void()>)>;
+    using Report = std::function<void(const std::vector<std::string>&)>;
+
     // keep_local_storage_safe, before the web context opens the stores.
     std::vector<std::string> start(const std::filesystem::path& stores, const std::filesystem::path& copies);
     std::vector<std::string> copy_if_changed();
-    std::vector<std::string> copy_at_end();
+    // copy_if_changed on a thread of `spawn`'s, which hands its lines to `report`:
+    // a copy of a large store takes long enough to be felt where it runs. Nothing
+    // when the copy handed over before is still under way.
+    void copy_if_changed_elsewhere(const Spawn& spawn, Report report);
+    // WebKit's network process gathers the pages' changes into a transaction that
+    // it commits a moment later, so the copy at the end waits, up to `limit`, for
+    // the write under way in each store to be committed, and then copies what the
+    // store holds.
+    std::vector<std::string> copy_at_end(std::chrono::milliseconds limit = std::chrono::seconds(3));
     const std::optional<std::string>& unread() const { return unread_; }
 
 private:
+    std::mutex mutex_;  // one copy at a time
+    std::atomic<bool> handed_over_{false};  // a copy_if_changed_elsewhere is under way
     std::filesystem::path stores_;
     std::filesystem::path copies_;
     bool started_ = false;

@@ -69,7 +69,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 
 void attach_page_bridge(App& app, WindowRecord& record, double screen_pixel_ratio) {
     const Json settings = {{"interceptLinks", app.builder.intercept_links},
-                           {"storageUnread", app.storage.unread() ? Json(*app.storage.unread()) : Json(nullptr)},
+                           {"storageUnread", app.storage->unread() ? Json(*app.storage->unread()) : Json(nullptr)},
                            {"screenPixelRatio", screen_pixel_ratio}};
     add_script(record.content, std::string(kPageBridgeJs) + "(" + settings.dump() + ");", nullptr);
     add_script(record.content, std::string(kPageRelayJs), kBridgeWorld);

@@ -42,7 +42,7 @@ int on_display_lost(Display*) {
         for (;;) ::pause();
     }
     append_debug_log("the X connection was lost: ending");
-    copy_local_storage_at_exit(g_app->storage);
+    copy_local_storage_at_exit(*g_app->storage);
     stop_workers_within(kWorkerGrace);
     ::_exit(1);
 }

@@ -5,6 +5,7 @@
 #include "platform/folders.hpp"
 #include "platform/gtk/app_state.hpp"
 #include "platform/gtk/local_storage_copy.hpp"
+#include "platform/threads.hpp"
 
 namespace vdr::platform::gtk {
 
@@ -68,6 +69,8 @@ Result<WebKitWebContext*> make_web_context(const AppContext& context, LocalStora
 
 void copy_local_storage_at_exit(LocalStorageCopies& storage) { log_lines(storage.copy_at_end()); }
 
-void keep_local_storage_copied(LocalStorageCopies& storage) { log_lines(storage.copy_if_changed()); }
+void keep_local_storage_copied(LocalStorageCopies& storage) {
+    storage.copy_if_changed_elsewhere(spawn_worker, log_lines);
+}
 
 }  // namespace vdr::platform::gtk

@@ -26,6 +26,20 @@ void destroy_all_windows(App& app) {
     for (GtkWidget* window : windows) gtk_widget_destroy(window);
 }
 
+// An empty input shape lets every click through to what lies below; no shape
+// gives the whole window back.
+void apply_input_shape(GtkWindow* window, bool click_through) {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!native) return;
+    if (click_through) {
+        cairo_region_t* empty = cairo_region_create();
+        gdk_window_input_shape_combine_region(native, empty, 0, 0);
+        cairo_region_destroy(empty);
+    } else {
+        gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
+    }
+}
+
 }  // namespace vdr::platform::gtk
 
 namespace vdr::platform {
@@ -106,26 +120,12 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-// An empty input shape lets every click through to what lies below; no shape
-// gives the whole window back.
-void apply_input_shape(GtkWindow* window, bool click_through) {
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!native) return;
-    if (click_through) {
-        cairo_region_t* empty = cairo_region_create();
-        gdk_window_input_shape_combine_region(native, empty, 0, 0);
-        cairo_region_destroy(empty);
-    } else {
-        gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
-    }
-}
-
 // A reparenting window manager gives its frame the client's input shape only when
 // told of a change after it took the window on, so a click-through window would
 // catch clicks in its frame; the shape is set again each time the window is mapped.
 gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto* record = static_cast<gtk::WindowRecord*>(data);
-    if (record->click_through) apply_input_shape(record->window, true);
+    if (record->click_through) gtk::apply_input_shape(record->window, true);
     return FALSE;
 }
 
@@ -142,6 +142,8 @@ void on_destroy(GtkWidget*, gpointer data) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer data) {
     if (load_event != WEBKIT_LOAD_STARTED && load_event != WEBKIT_LOAD_FINISHED) return;
     auto* record = static_cast<gtk::WindowRecord*>(data);
+    // The layer's own notice is no page of the program's.
+    if (record->crash_notice_shown) return;
     App& app = *record->app;
     const std::string label = record->label;
     const std::uint64_t serial = record->serial;
@@ -324,6 +326,7 @@ void window_load_page(const Window& w, std::string_view page) {
     window_op(w, [url = app_page_url(page)](gtk::WindowRecord& r) {
         // The document being replaced takes no more scripts; they wait for the new page.
         r.page_loaded = false;
+        r.crash_notice_shown = false;
         ++r.load_requests;
         webkit_web_view_load_uri(r.view, url.c_str());
     });
@@ -356,7 +359,7 @@ void window_set_always_on_top(const Window& w, bool on) {
 void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     window_op(w, [ignore](gtk::WindowRecord& r) {
         r.click_through = ignore;
-        apply_input_shape(r.window, ignore);
+        gtk::apply_input_shape(r.window, ignore);
     });
 }
 

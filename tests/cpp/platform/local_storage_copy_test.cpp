@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "../support/temp_env.hpp"
 
@@ -53,11 +56,13 @@ struct LocalStorageCopy : ::testing::Test {
     }
 
     // What the store holds, as WebKit would read it; none when it cannot be read.
-    std::optional<Items> stored() const {
+    std::optional<Items> stored() const { return items_in(store); }
+
+    static std::optional<Items> items_in(const fs::path& database) {
         sqlite3* db = nullptr;
         std::optional<Items> items;
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
             sqlite3_prepare_v2(db, "SELECT key, value FROM ItemTable", -1, &statement, nullptr) == SQLITE_OK) {
             items.emplace();
             while (sqlite3_step(statement) == SQLITE_ROW)
@@ -99,6 +104,40 @@ struct LocalStorageCopy : ::testing::Test {
         setrlimit(RLIMIT_FSIZE, &small);
         during();
         setrlimit(RLIMIT_FSIZE, &old);
+    }
+
+    // Another process (as WebKit's network process is) changes the item and holds
+    // its transaction open for `hold` before it commits; returns once the change is
+    // made and not yet committed, and the process's id.
+    pid_t change_in_another_process(const std::string& key, const std::string& value,
+                                    std::chrono::milliseconds hold) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            sqlite3* db = nullptr;
+            bool ok = sqlite3_open(store.c_str(), &db) == SQLITE_OK;
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            const std::string change = "BEGIN; INSERT INTO ItemTable VALUES ('" + key + "', '" + value + "')";
+            ok = ok && sqlite3_exec(db, change.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            ok = ok && ::write(ready[1], "x", 1) == 1;
+            ::usleep(static_cast<useconds_t>(hold.count() * 1000));
+            ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(db);
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        return child;
+    }
+
+    static void expect_ended_well(pid_t child) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 
     void remove_store() {
@@ -243,6 +282,75 @@ TEST_F(LocalStorageCopy, ARunThatCouldNotReadItsStoreAtStartLeavesTheCopyAsItIs)
         start();
         EXPECT_EQ(stored(), kSaved);
     }
+}
+
+// A change the pages made just before the end is still in the network process's
+// open transaction: the end's copy waits for its commit, within a limit.
+TEST_F(LocalStorageCopy, TheCopyAtTheEndHoldsAChangeCommittedJustAfterTheEndBegan) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* how;
+        std::chrono::milliseconds hold, limit;
+        bool copied, told;
+    };
+    const Case cases[] = {
+        {"committed within the limit", 300ms, 3000ms, true, false},
+        {"committed only after the limit", 1500ms, 200ms, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        begin_with(kSaved);
+        LocalStorageCopies run;
+        run.start(stores, copies);
+        const pid_t writer = change_in_another_process("vdr.overlay.prefs.v1", "{\"opacity\":90}", c.hold);
+        const std::vector<std::string> lines = run.copy_at_end(c.limit);
+        expect_ended_well(writer);
+        EXPECT_EQ(lines, c.told ? std::vector<std::string>{std::string("local storage ") + kStoreName +
+                                                           ": a write still under way at the end; copied what "
+                                                           "the store held"}
+                                : std::vector<std::string>{});
+        remove_store();
+        start();
+        Items expected = kSaved;
+        if (c.copied) expected["vdr.overlay.prefs.v1"] = "{\"opacity\":90}";
+        EXPECT_EQ(stored(), expected);
+    }
+}
+
+// The copy while the run goes on is handed to another thread: nothing is copied
+// where it was asked for, one copy is handed over at a time, and one that could
+// not be handed over is asked for again at the next turn.
+TEST_F(LocalStorageCopy, ACopyWhileTheRunGoesOnIsHandedToAnotherThread) {
+    save(kSaved);
+    LocalStorageCopies run;
+    run.start(stores, copies);
+    std::vector<std::function<void()>> handed;
+    bool refuse = true;
+    auto spawn = [&](std::function<void()> body) {
+        if (refuse) return false;
+        handed.push_back(std::move(body));
+        return true;
+    };
+    std::vector<std::vector<std::string>> reports;
+    auto report = [&](const std::vector<std::string>& lines) { reports.push_back(lines); };
+    const Items newer = {{"vdr.overlay.prefs.v1", "{\"opacity\":70}"}};
+    save(newer);
+
+    run.copy_if_changed_elsewhere(spawn, report);
+    refuse = false;
+    run.copy_if_changed_elsewhere(spawn, report);
+    run.copy_if_changed_elsewhere(spawn, report);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(items_in(copies / kStoreName), kSaved);
+    std::thread(handed[0]).join();
+    EXPECT_EQ(reports, std::vector<std::vector<std::string>>{{}});
+    run.copy_if_changed_elsewhere(spawn, report);
+    EXPECT_EQ(handed.size(), 2u);
+    // What the background copy took is what a start on a lost store puts back.
+    remove_store();
+    start();
+    EXPECT_EQ(stored(), newer);
 }
 
 }  // namespace

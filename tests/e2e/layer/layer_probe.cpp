@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/app.hpp"
+#include "platform/gtk/crash_reloads.hpp"
 #include "platform/native.hpp"
 #include "platform/threads.hpp"
 
@@ -245,6 +246,17 @@ vdr::Status setup(p::App& app, const std::string& scenario) {
         for (int i = 0; i < 100; ++i)
             p::eval_in_window(p::Window{&app, "main"},
                               "window.__probeFlood = (window.__probeFlood || []).concat(" + std::to_string(i) + ");");
+    } else if (scenario == "crash") {
+        // Beside the framed main window, as the control panel is, an overlay's kind:
+        // no frame. The pauses before a page that keeps ending is loaded again are
+        // seconds, not the program's half minutes.
+        auto o = window("overlay", "plain.html", "Overlay Probe");
+        o.decorations = false;
+        o.position = std::array<double, 2>{900, 0};
+        auto built = p::build_window(app, o);
+        if (!built) return vdr::fail(built.error());
+        vdr::platform::gtk::set_crash_reload_times(
+            app, {std::chrono::seconds(30), std::chrono::seconds(2), std::chrono::seconds(20)});
     } else if (scenario == "tray") {
         p::TrayOptions tray;
         tray.tooltip = "Layer Probe Tray";
@@ -263,7 +275,8 @@ vdr::Status setup(p::App& app, const std::string& scenario) {
 // handler knows; every other window may only report.
 p::WindowGrants probe_grants() {
     p::WindowGrants grants{{"main", {"echo", "fail", "later", "drop", "report", "info", "openSecond", "nope"}}};
-    for (auto label : {"second", "keep", "gone", "under", "over", "opt-a", "opt-b", "opt-c", "droplink", "nodrop", "dpi"})
+    for (auto label : {"second", "keep", "gone", "under", "over", "opt-a", "opt-b", "opt-c", "droplink", "nodrop", "dpi",
+                       "overlay"})
         grants[label] = {"report"};
     return grants;
 }

@@ -20,6 +20,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop, limit  # noqa: E402
+from pixels import Picture  # noqa: E402
 import secret_service  # noqa: E402
 
 PROBE_ID = "org.example.layer-probe"
@@ -248,22 +249,73 @@ def case_a_slowly_loading_page_gets_what_was_sent_meanwhile(program):
         assert p.wait() == 0
 
 
+NOTICE_RGB = (0x5a, 0x1e, 0x1e)  # the ground of the line a window shows while it waits
+
+
+def shows_notice(d, title):
+    wid = d.windows(title)[0]
+    g = d.geometry(wid)
+    x, y, w, h = (int(g[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+    picture = Picture(d.screen_shot(os.path.join(d.root, "notice.png"), x, y, w, h))
+    return picture.at(12, 12) == NOTICE_RGB
+
+
+def takes_pointer(d, title):
+    """Whether the pointer over the middle of the window is in it, as a click there
+    would be: a window that lets clicks through does not hold it."""
+    wid = d.windows(title)[0]
+    g = d.geometry(wid)
+    x = int(g["Absolute upper-left X"]) + int(g["Width"]) // 2
+    y = int(g["Absolute upper-left Y"]) + int(g["Height"]) // 2
+    d.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+    under = dict(f.split("=", 1) for f in d.run(["xdotool", "getmouselocation", "--shell"], check=True).split())
+    tree = d.run(["xwininfo", "-children", "-id", wid], check=True)
+    frame = next(line.split()[3] for line in tree.splitlines() if "Parent window id:" in line)
+    return int(under["WINDOW"]) in (int(wid), int(frame, 16))
+
+
 def case_a_page_whose_process_ends_is_loaded_again(program):
     """A window whose web process is killed loads its page again, and a script sent
-    meanwhile waits for that page; a second end soon after is left alone."""
+    meanwhile waits for that page. Killed again soon after, it says so in its place
+    and is loaded again after a pause (2 s here), which doubles when it ends again
+    soon after that: the framed window (as the control panel) and the frameless one
+    (as an overlay) alike, the frameless one letting the pointer through meanwhile."""
     with desktop(tray=False) as d:
-        p = Probe(d, program, "plain")
-        p.expect("LOAD main finished")
+        p = Probe(d, program, "crash")
+        loaded = set()
+        while loaded != {"main", "overlay"}:
+            label, phase = p.expect("LOAD ").split()[:2]
+            if phase == "finished":
+                loaded.add(label)
+
+        def answers(label):
+            p.send(f"eval {label} __VDR__.invoke('report', {{ alive: document.title }})")
+            assert p.report(lambda r: r["label"] == label and "alive" in r["data"])["data"]["alive"] == "plain"
+
+        def logged(text, count=1):
+            for label in ("main", "overlay"):
+                d.wait_for(lambda: len(debug_log_lines(d, f"page {label}: its web process crashed{text}")) >= count,
+                           what=f"{label}: {text!r} logged")
+
         kill_web_processes(p)
-        d.wait_for(lambda: debug_log_lines(d, "page main: its web process crashed; loading it again"),
-                   what="the end to be logged")
-        p.send("eval main __VDR__.invoke('report', { alive: document.title })")
-        p.expect("LOAD main finished")
-        assert p.report(data_of("alive"))["data"]["alive"] == "plain"
+        logged("; loading it again")
+        for label in ("main", "overlay"):
+            answers(label)
+        assert takes_pointer(d, "Overlay Probe")
         kill_web_processes(p)
-        d.wait_for(lambda: debug_log_lines(d, "page main: its web process crashed again soon after"),
-                   what="the second end to be logged")
-        assert len(debug_log_lines(d, "loading it again")) == 1
+        logged(" again soon after it was loaded again; loading it again in 2 seconds")
+        d.wait_for(lambda: shows_notice(d, "Main Probe"), what="the main window to say why it waits")
+        assert not takes_pointer(d, "Overlay Probe")
+        for label in ("main", "overlay"):
+            answers(label)
+        assert len(debug_log_lines(d, "loading it again after the pause")) == 2
+        kill_web_processes(p)
+        logged(" again soon after it was loaded again; loading it again in 4 seconds")
+        for label in ("main", "overlay"):
+            answers(label)
+        assert not shows_notice(d, "Main Probe")
+        assert takes_pointer(d, "Overlay Probe")
+        assert len(debug_log_lines(d, "crashed; loading it again")) == 2
         p.send("exit 0")
         assert p.wait() == 0
 

@@ -15,6 +15,7 @@ import signal
 import sqlite3
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop, limit  # noqa: E402
@@ -138,6 +139,42 @@ def case_what_a_run_saved_outlives_every_end_of_the_session():
             assert (prefs["compact"], prefs["afkStyle"], prefs["refineryMethod"]) == (True, "subtle", "proxa"), prefs
             assert p.ask("main", NOTICE) is None
             end_by_signal(p, signal.SIGHUP)
+
+
+def item_in(path, key):
+    """The value of the item that the storage file at path holds, or None."""
+    try:
+        with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
+            row = db.execute("select value from ItemTable where key = ?", (key,)).fetchone()
+    except sqlite3.Error:
+        return None
+    return None if row is None else row[0].decode("utf-16-le") if isinstance(row[0], bytes) else row[0]
+
+
+def case_the_copy_at_the_end_holds_a_change_made_just_before():
+    """The store takes a page's change a moment after the page made it; the copy
+    taken at the end of the run holds it all the same, by SIGTERM and by the loss of
+    the X server, however soon after the change the end comes."""
+    def by_sigterm(d, p):
+        end_by_signal(p, signal.SIGTERM)
+
+    def by_losing_the_x_server(d, p):
+        next(x for x in d.procs if x.args[0] == "Xvfb").kill()
+        p.proc.wait(limit(20))
+
+    rows = [(by_sigterm, 0.02), (by_sigterm, 0.1), (by_sigterm, 0.4), (by_losing_the_x_server, 0.02)]
+    with service() as s, tempfile.TemporaryDirectory(prefix="vdr-session-end-home-") as home:
+        copy = os.path.join(home, ".local", "share", APP_ID, "webdata", "localstorage-copy", "vdr_app_0.localstorage")
+        for n, (end, delay) in enumerate(rows):
+            value = f"change {n} by {end.__name__}, {delay} s before"
+            with Desktop(home=home) as d:
+                p = probe.Program(d, PROBE, "--net-config", s.config)
+                p.ask("main", f"(localStorage.setItem('probe.lastChange', {json.dumps(value)}), true)")
+                time.sleep(delay)
+                end(d, p)
+                with open(os.path.join(d.env["TMPDIR"], "vdr-overlay-debug.log")) as f:
+                    said = [line for line in f if "local storage" in line]
+            assert item_in(copy, "probe.lastChange") == value, (value, item_in(copy, "probe.lastChange"), said)
 
 
 if __name__ == "__main__":
