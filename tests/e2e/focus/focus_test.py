@@ -207,8 +207,6 @@ class Session:
         self.d.wait_for(lambda: all(transient_for(self.d, t) == {self.wid} for t in titles),
                         what=f"{titles} owned by the game {when}")
         time.sleep(SETTLE_S)
-        if not minimises_what_it_owns(self.d):
-            return
         self.d.run(["xdotool", "windowminimize", "--sync", str(self.wid)], check=True)
         self.d.wait_for(lambda: not any(mapped(self.d, t) for t in titles),
                         what=f"{titles} minimised with the game {when}")
