@@ -3,6 +3,7 @@
 // placement and the game-window search need, over native window ids (X11
 // windows on the desktop backend, fake windows in the simulation).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,32 @@ std::optional<Rect> window_rect(WindowId w);
 bool window_is_visible(WindowId w);
 WindowId window_owner(WindowId w);  // 0 when it has none
 
+// ---- the client windows, followed ----
+// One window of the window manager's client list, with what tells a program's
+// own window from one that merely names it.
+struct ClientWindow {
+    WindowId id = 0;
+    // A new number each time the window manager takes the window on anew: after
+    // the window was withdrawn (unmapped) and mapped again, put in a new frame,
+    // or when the id names a new window. What the manager knew of the window
+    // before (the windows it keeps above it) is then forgotten.
+    std::uint64_t managed_round = 0;
+    std::optional<std::uint32_t> pid;
+    // process_image_path of its process, read when the window was listed.
+    std::optional<std::string> program;
+    WindowId owner = 0;
+};
+
+// Follows the client list and its windows by the window system's change
+// notices, on one connection, without polling: `changed` is called on the main
+// thread after each change of the list or of a listed window's process, owner
+// or managed round. A later call replaces the callback; an empty one stops
+// following. Called on the main thread.
+void follow_client_windows(std::function<void()> changed);
+// The followed client windows, in the manager's stacking order (topmost first)
+// as it was when the list last changed; empty while nothing is followed.
+std::vector<ClientWindow> followed_client_windows();
+
 // ---- styles, stacking, showing ----
 bool window_has_noactivate(WindowId w);
 // A no-activate window never takes the input focus when it maps or is clicked.
@@ -52,7 +79,9 @@ void window_set_topmost(WindowId w, bool on);
 // keeps it above its owner, also above an owner in a layer over keep-above
 // windows (a focused fullscreen one), and treats it as part of it (its
 // desktop, its minimising). False, changing nothing, when either window is
-// gone or the owner is the window itself.
+// gone or the owner is the window itself. A window that leaves an owner is
+// back where the user is: on the current desktop, and no longer minimised when
+// its owner had taken it along; a hidden window stays hidden.
 bool window_set_owner(WindowId w, WindowId owner);
 void window_show(WindowId w);
 void window_hide(WindowId w);

@@ -1,5 +1,7 @@
 #include "lib/keys/game_window.hpp"
 
+#include <algorithm>
+
 #include "lib/keys/game_rules.hpp"
 
 namespace vdr::keys {
@@ -24,6 +26,18 @@ native::WindowId find_game_window() {
         }
     }
     return best;
+}
+
+std::optional<native::ClientWindow> find_game_program_window(const std::vector<native::ClientWindow>& clients,
+                                                            native::WindowId known) {
+    const auto is_game = [own = native::current_process_id()](const native::ClientWindow& c) {
+        return c.owner == 0 && c.pid && *c.pid != own && c.program && is_game_process_path(*c.program);
+    };
+    auto found = std::find_if(clients.begin(), clients.end(),
+                              [&](const native::ClientWindow& c) { return c.id == known && known != 0; });
+    if (found == clients.end() || !is_game(*found)) found = std::find_if(clients.begin(), clients.end(), is_game);
+    if (found == clients.end()) return std::nullopt;
+    return *found;
 }
 
 }  // namespace vdr::keys

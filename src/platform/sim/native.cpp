@@ -9,10 +9,36 @@
 namespace vdr::sim {
 
 native::WindowId add_fake_locked(State& s, FakeWindow w) {
-    w.id = s.next_id++;
+    if (w.id == 0 || s.fakes.contains(w.id)) w.id = s.next_id++;
+    w.managed_round = ++s.last_round;
     s.fakes[w.id] = w;
     s.stacking.insert(s.stacking.begin(), w.id);
+    tell_follower_locked(s);
     return w.id;
+}
+
+void erase_fake_locked(State& s, native::WindowId id) {
+    s.fakes.erase(id);
+    s.owner_deleted_at.erase(id);
+    std::erase(s.stacking, id);
+    if (s.foreground == id) s.foreground = 0;
+    tell_follower_locked(s);
+}
+
+void tell_follower_locked(State& s) {
+    if (!s.client_follower || s.follower_told) return;
+    s.follower_told = true;
+    s.queue.push_back([] {
+        std::function<void()> told;
+        {
+            auto st = state();
+            std::lock_guard<std::mutex> g(st->m);
+            st->follower_told = false;
+            told = st->client_follower;
+        }
+        if (told) told();
+    });
+    s.cv.notify_all();
 }
 
 void raise_locked(State& s, native::WindowId id) {
@@ -52,9 +78,39 @@ native::WindowId add_foreign_window(FakeWindow w) {
 void remove_foreign_window(native::WindowId id) {
     auto s = state();
     std::lock_guard<std::mutex> g(s->m);
-    s->fakes.erase(id);
-    std::erase(s->stacking, id);
-    if (s->foreground == id) s->foreground = 0;
+    erase_fake_locked(*s, id);
+}
+
+void remap_foreign_window(native::WindowId id) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    auto it = s->fakes.find(id);
+    if (it == s->fakes.end()) return;
+    it->second.managed_round = ++s->last_round;
+    tell_follower_locked(*s);
+}
+
+namespace {
+// As the manager treats an owner's windows: they go where it goes.
+template <class F>
+void with_owned(State& s, native::WindowId id, F fn) {
+    for (auto& [other, f] : s.fakes)
+        if (other == id || f.owner == id) fn(f);
+}
+}  // namespace
+
+void minimise_foreign_window(native::WindowId id) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    with_owned(*s, id, [](FakeWindow& f) {
+        if (f.visible) f.minimised = true;
+    });
+}
+
+void move_foreign_window_to_desktop(native::WindowId id, int desktop) {
+    auto s = state();
+    std::lock_guard<std::mutex> g(s->m);
+    with_owned(*s, id, [desktop](FakeWindow& f) { f.desktop = desktop; });
 }
 
 std::optional<FakeWindow> fake_window(native::WindowId id) {
@@ -166,9 +222,48 @@ bool window_set_owner(WindowId w, WindowId owner) {
     std::lock_guard<std::mutex> g(s->m);
     auto it = s->fakes.find(w);
     if (it == s->fakes.end() || owner == w || (owner != 0 && !s->fakes.contains(owner))) return false;
-    it->second.owner = owner;
-    record_native(*s, sim::OpKind::NativeOwner, it->second, owner ? std::to_string(owner) : "none");
+    sim::FakeWindow& f = it->second;
+    if (f.owner == owner) return true;
+    if (f.owner != 0) {
+        f.minimised = false;
+        f.desktop = s->current_desktop;
+    }
+    const auto deleted = s->owner_deleted_at.find(w);
+    const bool read = f.owner != 0 || deleted == s->owner_deleted_at.end() ||
+                      s->now - deleted->second >= sim::kOwnerRelinkMs;
+    f.owner = owner;
+    f.owner_round = owner != 0 && read ? s->fakes.at(owner).managed_round : 0;
+    if (owner == 0) s->owner_deleted_at[w] = s->now;
+    record_native(*s, sim::OpKind::NativeOwner, f, owner ? std::to_string(owner) : "none");
+    sim::tell_follower_locked(*s);
     return true;
+}
+
+void follow_client_windows(std::function<void()> changed) {
+    auto s = state();
+    if (!s) return;  // the simulation has ended
+    std::lock_guard<std::mutex> g(s->m);
+    s->client_follower = std::move(changed);
+}
+
+std::vector<ClientWindow> followed_client_windows() {
+    auto s = state();
+    std::vector<ClientWindow> out;
+    if (!s) return out;
+    std::lock_guard<std::mutex> g(s->m);
+    if (!s->client_follower) return out;
+    for (WindowId id : s->stacking) {
+        const sim::FakeWindow& f = s->fakes.at(id);
+        if (!f.visible) continue;
+        ClientWindow c;
+        c.id = id;
+        c.managed_round = f.managed_round;
+        if (f.pid != 0) c.pid = f.pid;
+        if (!f.image_path.empty()) c.program = f.image_path;
+        c.owner = f.owner;
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 void window_show(WindowId w) {

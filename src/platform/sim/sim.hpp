@@ -44,6 +44,16 @@ struct FakeWindow {
     // placement maps while hidden is taken on without it.
     bool in_taskbar = false;
     native::WindowId owner = 0;
+    // The owner's managed round when the manager last read the owner: the
+    // manager keeps the window above its owner only while the two agree. A set
+    // that comes less than kOwnerRelinkMs after a delete is not read (0).
+    std::uint64_t owner_round = 0;
+    // Its managed round: a new one each time the manager takes it on anew.
+    std::uint64_t managed_round = 0;
+    // Minimised, and on which desktop, as the manager keeps it (an owner's
+    // windows go along with it).
+    bool minimised = false;
+    int desktop = 0;
     std::string label;       // set for windows of the simulated layer
     std::string image_path;  // the owning process's executable
     bool accepts_focus = true;
@@ -112,8 +122,19 @@ void set_screen(native::Rect primary, std::uint32_t dpi);
 void set_monitors(std::vector<native::Rect> monitors, std::optional<std::size_t> primary);
 // The toolkit's own integer scale, as GDK_SCALE sets it (1 unless set).
 void set_toolkit_scale(int scale);
-native::WindowId add_foreign_window(FakeWindow w);  // a window of another process
+// A window of another process; one whose id is set gets that id, as a new
+// window that the display gives the id of one destroyed before.
+native::WindowId add_foreign_window(FakeWindow w);
 void remove_foreign_window(native::WindowId id);   // its process closed it
+// Its program unmapped and mapped it again: the manager takes it on anew and
+// forgets what it kept above it.
+void remap_foreign_window(native::WindowId id);
+// Minimised, or moved to a desktop, by the user; the windows it owns go along.
+void minimise_foreign_window(native::WindowId id);
+void move_foreign_window_to_desktop(native::WindowId id, int desktop);
+// How long after a delete of a window's owner a new owner must come for the
+// manager to read it (as KWin does).
+inline constexpr std::uint64_t kOwnerRelinkMs = 300;
 std::optional<FakeWindow> fake_window(native::WindowId id);
 void set_foreground(native::WindowId id);
 // Whether the fake display accepts keys; keys sent are recorded as Key ops.

@@ -96,6 +96,13 @@ struct State {
     std::map<native::WindowId, FakeWindow> fakes;
     std::vector<native::WindowId> stacking;  // topmost first
     native::WindowId next_id = 0x400001;
+    std::uint64_t last_round = 0;
+    int current_desktop = 0;
+    // When each window's owner was last deleted, on the virtual clock.
+    std::map<native::WindowId, std::uint64_t> owner_deleted_at;
+    // The follower of the client list and whether a notice to it is queued.
+    std::function<void()> client_follower;
+    bool follower_told = false;
     native::WindowId foreground = 0;
     // The monitors in the toolkit's order (physical pixels) and the one the display
     // names primary (none: an X server without a RandR primary output); the system
@@ -131,6 +138,9 @@ bool add_timer(std::uint64_t ms, std::function<void()> fn);
 
 // Fake-desktop helpers used under the lock.
 native::WindowId add_fake_locked(State& s, FakeWindow w);
+void erase_fake_locked(State& s, native::WindowId id);
+// Queues a notice to the client-list follower, once until it has run.
+void tell_follower_locked(State& s);
 void raise_locked(State& s, native::WindowId id);
 
 }  // namespace vdr::sim

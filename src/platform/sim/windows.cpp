@@ -30,8 +30,7 @@ FakeWindow* fake_of(State& s, const SimWindow& w) {
 void destroy_window_locked(State& s, const std::string& label) {
     auto it = s.windows.find(label);
     if (it == s.windows.end()) return;
-    s.fakes.erase(it->second.native);
-    std::erase(s.stacking, it->second.native);
+    sim::erase_fake_locked(s, it->second.native);
     s.windows.erase(it);
 }
 

@@ -48,6 +48,10 @@ void close_connection(std::unique_ptr<Connection>& c) {
 
 }  // namespace
 
+std::unique_ptr<Connection> open_kept_connection() { return open_connection(); }
+
+void close_kept_connection(std::unique_ptr<Connection>& c) { close_connection(c); }
+
 DisplayUse::DisplayUse() {
     if (t_current == nullptr) {
         own_ = open_connection();

@@ -36,6 +36,12 @@ private:
     std::unique_ptr<Connection> own_;
 };
 
+// A connection of this thread that its caller keeps beyond one call (read from
+// this thread only, its errors swallowed as the others'); none when no X server
+// can be reached. Closed with close_kept_connection on the same thread.
+std::unique_ptr<Connection> open_kept_connection();
+void close_kept_connection(std::unique_ptr<Connection>& c);
+
 // The atom of this name on the connection, interned once per connection.
 Atom atom(Connection& c, const char* name);
 

@@ -83,6 +83,22 @@ void set_take_focus_protocol(x11::Connection& c, Window w, bool present) {
     XSetWMProtocols(c.display, w, protocols.data(), static_cast<int>(protocols.size()));
 }
 
+// What an owner did to its window with itself undone: minimised with it (the
+// client maps an iconic window to have it back, ICCCM), or on its desktop. A
+// withdrawn window is hidden by its program and stays so.
+void bring_back(x11::Connection& c, Window w) {
+    const auto state = x11::wm_state(c, w);
+    if (state == x11::kIconicState) XMapWindow(c.display, w);
+    if (!managed(c, w)) return;
+    const Atom desktop = x11::atom(c, "_NET_WM_DESKTOP");
+    const auto current = x11::read_longs(c, c.root, x11::atom(c, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    const auto on = x11::read_longs(c, w, desktop, XA_CARDINAL);
+    constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
+    if (current && !current->empty() && on && !on->empty() && (*on)[0] != (*current)[0] && (*on)[0] != kAllDesktops)
+        x11::send_client_message(c, c.root, w, desktop, x11::kToWindowManager,
+                                 {static_cast<long>((*current)[0]), kSourceApplication});
+}
+
 }  // namespace
 
 bool window_has_noactivate(WindowId w) {
@@ -149,6 +165,7 @@ bool window_set_owner(WindowId w, WindowId owner) {
     if (has ? current == owner : owner == 0) return true;
     if (owner == 0) XDeleteProperty(c->display, w, XA_WM_TRANSIENT_FOR);
     else XSetTransientForHint(c->display, w, owner);
+    if (has) bring_back(*c, w);
     // Xfwm4 restacks a managed window by its new owner only when its layer
     // changes, so a keep-above window asks for its state again.
     const Atom above = x11::atom(*c, "_NET_WM_STATE_ABOVE");

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "lib/keys/game_window.hpp"
+#include "platform/native.hpp"
 
 namespace vdr::keys {
 namespace {
@@ -121,6 +125,44 @@ TEST(GameRules, PathOutranksTitleAndTitleIsReadOnlyWhenNeeded) {
         });
         EXPECT_EQ(score, c.score) << c.what;
         EXPECT_EQ(read, c.title_read) << c.what;
+    }
+}
+
+// The window that owns the overlays: the game's program only, the one known
+// before while it still passes, else the topmost that passes.
+TEST(GameRules, TheWindowOfTheGamesProgram) {
+    const std::string game = "C:\\Games\\Voidreach\\Voidreach.exe";
+    const std::uint32_t own = native::current_process_id();
+    auto client = [](native::WindowId id, std::uint32_t pid, std::optional<std::string> program,
+                     native::WindowId owner = 0) {
+        native::ClientWindow c;
+        c.id = id;
+        c.pid = pid;
+        c.program = std::move(program);
+        c.owner = owner;
+        return c;
+    };
+    struct Case {
+        const char* what;
+        std::vector<native::ClientWindow> clients;
+        native::WindowId known;
+        native::WindowId chosen;
+    };
+    const Case cases[] = {
+        {"a browser on the wiki names the game, its program does not",
+         {client(1, 10, "/usr/lib/browser/browser")}, 0, 0},
+        {"the game beneath the browser", {client(1, 10, "/usr/lib/browser/browser"), client(2, 11, game)}, 0, 2},
+        {"its program unread", {client(2, 11, std::nullopt)}, 0, 0},
+        {"this program's own window", {client(2, own, game)}, 0, 0},
+        {"a dialog the game owns", {client(3, 11, game, 2)}, 0, 0},
+        {"the launcher", {client(2, 11, "C:\\Games\\Launcher\\Voidreach.exe")}, 0, 0},
+        {"the topmost of two", {client(4, 12, game), client(2, 11, game)}, 0, 4},
+        {"the known one kept below a newer one", {client(4, 12, game), client(2, 11, game)}, 2, 2},
+        {"the known one gone", {client(4, 12, game)}, 2, 4},
+    };
+    for (const Case& c : cases) {
+        const auto found = find_game_program_window(c.clients, c.known);
+        EXPECT_EQ(found ? found->id : 0, c.chosen) << c.what;
     }
 }
 

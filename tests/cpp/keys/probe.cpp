@@ -9,12 +9,15 @@
 // (the title only in the legacy WM_NAME, encoded as ISO 8859-1, as older clients
 // do), --fullscreen (asks to be mapped fullscreen, as Wine asks for a borderless
 // game that covers the screen). Any other argument is ignored, so the probe can stand behind a made-up
-// command line.
+// command line. On SIGUSR1 it withdraws its window and maps it again, as a game
+// switching its display mode may (a new "ready" line follows).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +36,20 @@ std::string to_latin1(const std::string& utf8) {
         }
     }
     return out;
+}
+
+volatile std::sig_atomic_t g_remap = 0;
+
+void ask_remap(int) { g_remap = 1; }
+
+void map_window(Display* d, Window w, bool fullscreen) {
+    if (fullscreen) {
+        // EWMH: a client sets its first states in the property before it maps.
+        const Atom state = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&state), 1);
+    }
+    XMapWindow(d, w);
 }
 
 }  // namespace
@@ -84,16 +101,26 @@ int main(int argc, char** argv) {
     XSetWMHints(d, w, &hints);
     Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &delete_window, 1);
-    if (fullscreen) {
-        // EWMH: a client sets its first states in the property before it maps.
-        const Atom state = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&state), 1);
-    }
     XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
-    XMapWindow(d, w);
+    std::signal(SIGUSR1, ask_remap);
+    map_window(d, w, fullscreen);
 
     for (;;) {
+        if (g_remap) {
+            g_remap = 0;
+            XWithdrawWindow(d, w, DefaultScreen(d));
+            XSync(d, False);
+            // The manager lets go of the window (and of its states) before it
+            // is mapped again.
+            usleep(300 * 1000);
+            map_window(d, w, fullscreen);
+        }
+        if (XPending(d) == 0) {
+            XFlush(d);
+            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            (void)poll(&p, 1, 50);
+            continue;
+        }
         XEvent e;
         XNextEvent(d, &e);
         switch (e.type) {

@@ -1,6 +1,7 @@
 // Overlays owned by the game's window on the simulated desktop, which keeps them
 // above it also while it is fullscreen and focused: from when its window appears,
-// through a restart with a new window, until it is gone; and what the desktop
+// through a restart with a new window, a remap and a restart that reuses its id,
+// until it is gone; only the game's own program owns them; and what the desktop
 // refuses of an owner.
 #include <gtest/gtest.h>
 
@@ -38,6 +39,13 @@ struct AboveGame : vdr::testing::OverlayTest {
         ASSERT_TRUE(exists(kMoxToastWindow));
     }
     WindowId owner_of(const OverlayWindow& w) { return fake(w)->owner; }
+    // Whether the desktop keeps the overlay above that window as it manages it
+    // now: owned by it, and told so since the manager last took it on.
+    bool kept_above(const OverlayWindow& w, WindowId game) {
+        const auto f = fake(w);
+        const auto g = sim::fake_window(game);
+        return f && g && f->owner == game && f->owner_round == g->managed_round;
+    }
 };
 
 TEST_F(AboveGame, OverlaysFollowTheGameWindowFromItsStartThroughARestartUntilItQuits) {
@@ -65,6 +73,59 @@ TEST_F(AboveGame, OverlaysFollowTheGameWindowFromItsStartThroughARestartUntilItQ
     EXPECT_EQ(owner_of(kOpsHudWindow), 0u);
     EXPECT_EQ(owner_of(kMoxToastWindow), 0u);
     EXPECT_TRUE(fake(kOpsHudWindow)->topmost);
+}
+
+TEST_F(AboveGame, TheSameWindowIdTakenOnAnewIsToldAgainWithinASecond) {
+    const WindowId game = start_game(700);
+    show_hud();
+    show_toast();
+    ASSERT_TRUE(kept_above(kOpsHudWindow, game));
+
+    // A mode switch: the game unmaps and maps its window again.
+    sim::remap_foreign_window(game);
+    sim::advance(1000);
+    EXPECT_TRUE(kept_above(kOpsHudWindow, game));
+    EXPECT_TRUE(kept_above(kMoxToastWindow, game));
+
+    // A quick restart whose new window gets the old one's id.
+    sim::remove_foreign_window(game);
+    sim::FakeWindow again;
+    again.id = game;
+    again.title = "Voidreach";
+    again.pid = 702;
+    again.image_path = "C:\\Games\\Voidreach\\Voidreach.exe";
+    again.visible = true;
+    ASSERT_EQ(sim::add_foreign_window(again), game);
+    sim::advance(1000);
+    EXPECT_TRUE(kept_above(kOpsHudWindow, game));
+    EXPECT_TRUE(kept_above(kMoxToastWindow, game));
+}
+
+TEST_F(AboveGame, OnlyTheGamesProgramOwnsTheOverlaysNotAWindowNamedAfterIt) {
+    show_hud();
+    const WindowId browser = start_game(800, "Voidreach wiki - Web Browser", "/usr/lib/browser/browser");
+    sim::advance(1000);
+    EXPECT_EQ(owner_of(kOpsHudWindow), 0u);
+    // The user minimises the browser, then takes it to another desktop: the HUD
+    // stays where it is.
+    sim::minimise_foreign_window(browser);
+    sim::move_foreign_window_to_desktop(browser, 1);
+    EXPECT_FALSE(fake(kOpsHudWindow)->minimised);
+    EXPECT_EQ(fake(kOpsHudWindow)->desktop, 0);
+
+    // The game itself, its window on top of the browser's.
+    const WindowId game = start_game(801);
+    sim::advance(1000);
+    EXPECT_EQ(owner_of(kOpsHudWindow), game);
+    // Minimised, the game takes the HUD along; when it quits so, the HUD is back.
+    sim::minimise_foreign_window(game);
+    sim::move_foreign_window_to_desktop(game, 1);
+    ASSERT_TRUE(fake(kOpsHudWindow)->minimised);
+    sim::remove_foreign_window(game);
+    sim::advance(1000);
+    EXPECT_EQ(owner_of(kOpsHudWindow), 0u);
+    EXPECT_FALSE(fake(kOpsHudWindow)->minimised);
+    EXPECT_EQ(fake(kOpsHudWindow)->desktop, 0);
 }
 
 TEST_F(AboveGame, AGameRunningBeforeTheFirstOverlayOwnsItAtItsBuild) {

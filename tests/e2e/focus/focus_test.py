@@ -5,11 +5,16 @@ Ops HUD, tracker and recipe window, a trading toast and the AFK banner (both
 styles) come up, are placed and published again; the game keeps the input focus
 and stays the active window all along, and a key pressed afterwards reaches it.
 Over a fullscreen game the HUD and the tracker stay above it and in sight, and a
-click on the unlocked HUD leaves the game active.
+click on the unlocked HUD leaves the game active; so they do, and the window
+manager keeps them with the game, when the game's window keeps its id (mapped
+again, or a restart given the same id). A window that only names the game in its
+title never takes them along when it is minimised, and a game that quits while
+minimised leaves them in sight.
 
 usage: focus_test.py PROBE GAME_PROBE CASE (PROBE: the program with page orders
 on its standard input, trading_probe)"""
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -83,10 +88,35 @@ def root_children_top_first(d):
     return [int(l.split()[0], 16) for l in out[start + 1:] if l.strip().startswith("0x")], root
 
 
-def start_game(d, fullscreen):
-    game = stand_in_game.start(GAME_PROBE, d.root, d.env, options=("--fullscreen",) if fullscreen else ())
+def start_game(d, fullscreen, name="Voidreach/Voidreach.exe", title="Voidreach"):
+    game = stand_in_game.start(GAME_PROBE, d.root, d.env, name=name, title=title,
+                               options=("--fullscreen",) if fullscreen else ())
     d.procs.append(game.proc)
-    return game, d.wait_for(game.window, what="the stand-in game's window")
+    return game, d.wait_for(game.window, what=f"the window of {name}")
+
+
+def quit_game(d, game, wid):
+    game.proc.kill()
+    game.proc.wait(limit(5))
+    d.wait_for(lambda: "IsUnmapped" in d.geometry(hex(wid)).get("Map State", "IsUnmapped"),
+               what=f"{wid:#x} to be gone")
+
+
+def mapped(d, title):
+    """Whether the window of that title is mapped (not minimised, not hidden)."""
+    return any(d.geometry(w).get("Map State") == "IsViewable" for w in d.windows(title, visible=False))
+
+
+def minimises_what_it_owns(d):
+    """Whether the window manager minimises the windows owned by a window with it,
+    also those that became owned once they were shown: openbox does; xfwm4 leaves
+    those in place."""
+    return d.window_manager == "openbox"
+
+
+def transient_for(d, title):
+    """The owner that each window of that title names (WM_TRANSIENT_FOR)."""
+    return {first_window(d.run(["xprop", "-id", w, "WM_TRANSIENT_FOR"])) for w in d.windows(title, visible=False)}
 
 
 class Session:
@@ -150,6 +180,38 @@ class Session:
         assert not lost and not others, (f"the game lost the keyboard: focus out {len(lost)} time(s), "
                                          f"active windows {named or others}, focus now on "
                                          f"{self.d.run(['xdotool', 'getwindowfocus', 'getwindowname']).strip()}")
+
+    def remap_game(self):
+        """The game withdraws its window and maps it again, its id kept."""
+        maps = sum(1 for l in self.game.lines() if l[0] == "ready")
+        self.game.proc.send_signal(signal.SIGUSR1)
+        self.d.wait_for(lambda: sum(1 for l in self.game.lines() if l[0] == "ready") > maps,
+                        what="the game's window mapped again")
+        self.activate_game()
+
+    def restart_game_keeping_its_id(self):
+        """The game quits and starts again until its new window gets the old one's
+        id, as the X server gives it to the next client when nothing came between."""
+        for _ in range(8):
+            old = self.wid
+            quit_game(self.d, self.game, old)
+            self.game, self.wid = start_game(self.d, fullscreen=True)
+            if self.wid == old:
+                self.activate_game()
+                return
+        raise AssertionError("no restart of the game got its old window id")
+
+    def expect_kept_with_the_game(self, when, *titles):
+        """The window manager keeps the windows with the game: owned by it, once
+        a second has passed, they are minimised with it and back with it."""
+        self.d.wait_for(lambda: all(transient_for(self.d, t) == {self.wid} for t in titles),
+                        what=f"{titles} owned by the game {when}")
+        time.sleep(SETTLE_S)
+        self.d.run(["xdotool", "windowminimize", "--sync", str(self.wid)], check=True)
+        self.d.wait_for(lambda: not any(mapped(self.d, t) for t in titles),
+                        what=f"{titles} minimised with the game {when}")
+        self.activate_game()
+        self.d.wait_for(lambda: all(mapped(self.d, t) for t in titles), what=f"{titles} back with the game {when}")
 
     def replace_game(self):
         """The game restarted: a new fullscreen window, the old one gone."""
@@ -287,6 +349,49 @@ def case_overlays_stay_above_a_fullscreen_game():
         s.expect_above_the_game("over the restarted game", HUD, TRACKER)
         s.expect_a_key_reaches_the_game("k")
         s.exit()
+
+
+def case_overlays_stay_above_a_game_that_keeps_its_window_id():
+    with Desktop(tray=False) as d:
+        s = Session(d, {"VDR_FORCE_HUD": "1", "VDR_FORCE_CRAFTING": "1"}, fullscreen=True)
+        s.watch_until_placed(HUD, TRACKER)
+        s.expect_above_the_game("at the start", HUD, TRACKER)
+        for when, change in [("after its window was mapped again", s.remap_game),
+                             ("after a restart that got the same window id", s.restart_game_keeping_its_id)]:
+            change()
+            s.d.run(["xdotool", "windowraise", str(s.wid)], check=True)
+            s.expect_above_the_game(when, HUD, TRACKER)
+            s.expect_kept_with_the_game(when, HUD[0], TRACKER[0])
+            s.expect_above_the_game(when + ", back from minimised", HUD, TRACKER)
+        s.exit()
+
+
+def case_only_the_game_owns_the_overlays():
+    with Desktop(tray=False) as d:
+        # A browser on the game's wiki, no game running.
+        browser, page = start_game(d, False, name="browser/web-browser", title="Voidreach wiki - Web Browser")
+        program = d.spawn([PROBE], env=dict(d.env, VDR_FORCE_HUD="1", VDR_FORCE_CRAFTING="1"),
+                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+        d.wait_for(lambda: mapped(d, HUD[0]) and mapped(d, TRACKER[0]), timeout=60, what="the HUD and the tracker")
+        time.sleep(SETTLE_S)
+        assert transient_for(d, HUD[0]) == {None}, f"the browser owns the HUD: {transient_for(d, HUD[0])}"
+        d.run(["xdotool", "windowminimize", "--sync", str(page)], check=True)
+        time.sleep(SETTLE_S)
+        assert mapped(d, HUD[0]) and mapped(d, TRACKER[0]), "minimising the browser took the overlays along"
+
+        # The game, minimised with its overlays, quits: they are back in sight.
+        game, wid = start_game(d, True)
+        d.wait_for(lambda: transient_for(d, HUD[0]) == {wid}, what="the game to own the HUD")
+        time.sleep(SETTLE_S)
+        d.run(["xdotool", "windowminimize", "--sync", str(wid)], check=True)
+        if minimises_what_it_owns(d):
+            d.wait_for(lambda: not mapped(d, HUD[0]), what="the HUD minimised with the game")
+        quit_game(d, game, wid)
+        d.wait_for(lambda: mapped(d, HUD[0]) and mapped(d, TRACKER[0]),
+                   what="the HUD and the tracker back in sight after the game quit")
+        program.stdin.write("exit 0\n")
+        program.stdin.flush()
+        assert program.wait(limit(20)) == 0
 
 
 # The AFK switch, then the style changed while AFK is on, which publishes the
