@@ -4,11 +4,14 @@ recipe search" opens "Crafting Recipes" centred, on top and outside the
 taskbar, with the catalogue's header and filter drop-downs whose text reads
 against their face; a search typed once the field has the keyboard, with
 Enter, shows its matches; Add puts the card in the tracked list and the
-tracked-cards file, and after a restart the window shows it again.
+tracked-cards file, and after a restart the window shows it again. A refinery
+method chosen in the control panel gives the same raw needs, after a restart,
+in the tracker, the HUD's crafting tab and the recipe window first opened then.
 
 usage: crafting_test.py PROGRAM CASE ARTIFACTS (the folder for kept screenshots)"""
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -18,7 +21,8 @@ from desktop import Desktop  # noqa: E402
 from hud import TITLE as HUD_TITLE, flag_lines  # noqa: E402
 from page_view import accessible_env, click, find, label_of, page_nodes  # noqa: E402
 from pixels import Picture, near, readable_text_pixels  # noqa: E402
-from tracked_cards import cards_file, stored_cards  # noqa: E402
+from stored_prefs import change_prefs, prefs_stored  # noqa: E402
+from tracked_cards import TRACKER_TITLE, cards_file, seed_cards, stored_cards  # noqa: E402
 
 TITLE = "Crafting Recipes"
 PANEL = "Voidreach Divirura"
@@ -157,6 +161,63 @@ def case_the_hud_opens_the_recipe_window_and_an_added_card_outlasts_a_restart():
         assert on_card(screenshot(d, wid, "e2e_crafting_restarted.png"), remove), "the tracked card is drawn"
         assert stored_cards(d.home) == saved
         d.quit_by_tray(p)
+
+
+def raw_needs(d, title):
+    """The raw needs ("... / N raw") that the page in that window shows, as a set of texts."""
+    return {m for n in page_nodes(d, title) if n.w > 0 for m in re.findall(r"/ ([0-9.]+) raw", label_of(n))}
+
+
+def tracked_chips(d, wid):
+    """The pixels of the recipe window's tracked material chips, which show the raw
+    needs (their texts are not on the accessibility bus): for each material row,
+    the strip from the row's left edge (that of its "In inventory (raw)" label
+    below) to its "How to obtain" button."""
+    nodes = [n for n in page_nodes(d, TITLE) if n.w > 0]
+    labels = find(nodes, "section", "In inventory (raw)")
+    buttons = find(nodes, "push button", "How to obtain")
+    assert len(labels) == len(buttons) == 2, (labels, buttons)
+    d.wait_for(lambda: screenshot(d, wid, "e2e_crafting_yield.png").rgb == screenshot(d, wid, "e2e_crafting_yield.png").rgb,
+               what="the recipe window to stop changing")
+    picture = screenshot(d, wid, "e2e_crafting_yield.png")
+    return [[picture.at(x, y) for y in range(b.y, b.y + b.h) for x in range(left.x, b.x)]
+            for left, b in zip(labels, buttons)]
+
+
+def needs_in_every_view(d, want):
+    """Starts the program, checks the tracker's and the HUD's raw needs, opens the
+    recipe window from the HUD and returns its chips' pixels."""
+    p = start(d, d.env)
+    d.wait_for(lambda: d.windows(TRACKER_TITLE), timeout=15.0, what="the tracker window")
+    d.wait_for(lambda: raw_needs(d, TRACKER_TITLE) == want,
+               what=f"the tracker's needs {want}: {raw_needs(d, TRACKER_TITLE)}")
+    hud = d.wait_for(lambda: d.windows(HUD_TITLE), timeout=10.0, what="the HUD")[0]
+    d.wait_for(lambda: flag_lines(d), what="the HUD page to report ready")
+    wid = open_from_the_hud(d, hud)
+    d.wait_for(lambda: raw_needs(d, HUD_TITLE) == want,
+               what=f"the HUD crafting tab's needs {want}: {raw_needs(d, HUD_TITLE)}")
+    shown_node(d, TITLE, "push button", "Remove")
+    chips = tracked_chips(d, wid)
+    d.quit_by_tray(p)
+    return chips
+
+
+def case_a_refinery_method_gives_every_view_the_same_raw_needs_after_a_restart():
+    with Desktop() as d:
+        seed_cards(d.home)
+        p = start(d, d.env)
+        d.wait_for(lambda: prefs_stored(d.home), what="the stored settings")
+        d.quit_by_tray(p)
+        # The HUD on, the tracker out of its way at the left; the seeded card's
+        # refined amounts, 2 and 4, at the default 75 %, then at the 95 % of
+        # "Proxa Solventation", each in a run of its own.
+        change_prefs(d.home, enabled=True, craftingTrackedPosition="lower-left")
+        at_75 = needs_in_every_view(d, {"2.667", "5.333"})
+        change_prefs(d.home, refineryMethod="proxa")
+        at_95 = needs_in_every_view(d, {"2.105", "4.211"})
+        # The recipe window, first opened in that run, draws other needs than at 75 %.
+        for row, (before, now) in enumerate(zip(at_75, at_95)):
+            assert before != now, f"the recipe window's material {row + 1} shows its need at 75 %"
 
 
 if __name__ == "__main__":

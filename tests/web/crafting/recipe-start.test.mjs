@@ -126,6 +126,23 @@ test('a status stored before the page is applied at start', async () => {
   }
 });
 
+test('a window opened after the last refinery event draws the yield of its status from the first drawing on', async () => {
+  const record = `window.__chipsDrawn = [];
+new MutationObserver(() => {
+  for (const chip of document.querySelectorAll('#trackedGrid .chip-qty')) window.__chipsDrawn.push(chip.textContent);
+}).observe(document, { childList: true, subtree: true });`;
+  const status = { visible: true, yieldPct: 95 };
+  const t = await openWindow({ initScript: `window.__vdrCraftingLast = ${JSON.stringify(status)};\n${record}` });
+  assert.equal(await chipText(t), '0 / 3.158 raw');
+  assert.deepEqual([...new Set(await t.page.evaluate(() => window.__chipsDrawn))], ['0 / 3.158 raw']);
+  // A later status says the yield again (another opening); one without it keeps it.
+  await t.fire('vdr-crafting', { visible: true, yieldPct: 55 });
+  assert.equal(await chipText(t), '0 / 5.455 raw');
+  await t.fire('vdr-crafting', { visible: true });
+  assert.equal(await chipText(t), '0 / 5.455 raw');
+  await t.close();
+});
+
 test('a refinery yield above 0 redraws the tracked needs; others are ignored', async () => {
   const t = await openWindow();
   assert.equal(await chipText(t), '0 / 4 raw');

@@ -186,14 +186,22 @@ describe('apply', () => {
 });
 
 describe('lock and Lite', () => {
-  test('the lock button toggles the lock and tells the native side', async () => {
+  test('the lock button toggles the lock and tells the native side; locked, it is dimmed', async () => {
+    // Locked, the window lets every click through: "Unlock" shows as no live button.
+    const look = (t) => t.page.evaluate(() => {
+      const s = getComputedStyle(document.getElementById('btnLock'));
+      return [s.opacity, s.cursor];
+    });
     const t = await openHud(h);
     await run(t);
+    assert.deepEqual(await look(t), ['1', 'pointer']);
     await t.page.click('#btnLock');
     assert.deepEqual((await shellView(t)).lock, ['LOCKED', 'pill lock', 'Unlock']);
     assert.equal((await shellView(t)).body, 'locked');
+    assert.deepEqual(await look(t), ['0.45', 'default']);
     await t.page.click('#btnLock');
     assert.deepEqual((await shellView(t)).lock, ['UNLOCKED', 'pill open', 'Lock']);
+    assert.deepEqual(await look(t), ['1', 'pointer']);
     const calls = (await t.invokes('vdr_overlay_set_interactive')).map((e) => e.args);
     assert.deepEqual(calls, [{ interactive: false }, { interactive: true }]);
     await t.close();

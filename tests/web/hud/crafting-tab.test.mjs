@@ -27,8 +27,8 @@ const LIST = [
 ];
 const card = (n) => `#craftTrackedList .craft-card:nth-child(${n})`;
 
-async function openTab(answers = {}, list = LIST) {
-  const t = await openHud(h, { answers: { vdr_crafting_tracked_get: JSON.stringify(list), ...answers } });
+async function openTab(answers = {}, list = LIST, options = {}) {
+  const t = await openHud(h, { answers: { vdr_crafting_tracked_get: JSON.stringify(list), ...answers }, ...options });
   await t.page.click('#tabs .tab[data-tab="crafting"]');
   await t.page.waitForFunction(() => document.querySelectorAll('#craftTrackedList .craft-card').length === 2);
   return t;
@@ -120,5 +120,27 @@ test('Remove on one of two cards without a trackId removes that card only', asyn
   await t.page.click(`${card(2)} .craft-actions button:nth-child(2)`);
   await t.waitForInvoke('vdr_crafting_tracked_set');
   assert.deepEqual((await sent(t)).at(-1), [{ ...keyless[0], overlayVisible: true }]);
+  await t.close();
+});
+
+// Every need the tab ever drew, from the page's first drawing on.
+const RECORD_CHIPS = `window.__chipsDrawn = [];
+new MutationObserver(() => {
+  for (const chip of document.querySelectorAll('#craftTrackedList .chip')) window.__chipsDrawn.push(chip.textContent);
+}).observe(document, { childList: true, subtree: true });`;
+
+test('a HUD page that loads after the publish draws the yield of the stored status from the start and opens the recipe window with it', async () => {
+  const stored = { visible: true, interactive: true, yieldPct: 95 };
+  const t = await openTab({}, LIST, { initScript: `window.__vdrOpsHudLast = ${JSON.stringify(stored)};\n${RECORD_CHIPS}` });
+  assert.deepEqual((await look(t))[1].mats[0], ['Gold  0 / 6.316 raw', false]);
+  const drawn = await t.page.evaluate(() => window.__chipsDrawn.filter((c) => c.startsWith('Gold')));
+  assert.deepEqual([...new Set(drawn)], ['Gold  0 / 6.316 raw'], 'no other yield was ever drawn');
+  // A status without a yield (the lock, the trading view) leaves it as it is.
+  await t.fire('vdr-ops-hud', { interactive: false }, 'main');
+  await t.fire('vdr-ops-hud', { yieldPct: 0 }, 'main');
+  assert.equal((await look(t))[1].mats[0][0], 'Gold  0 / 6.316 raw');
+  await t.page.click('#btnOpenCrafting');
+  const calls = await t.waitForInvoke('vdr_crafting_open');
+  assert.deepEqual(calls[0].args, { status: { visible: true, yieldPct: 95 } });
   await t.close();
 });

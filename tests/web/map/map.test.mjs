@@ -98,6 +98,10 @@ describe('statuses', () => {
     await showPicture(t, THUMB);
     let v = await view(t);
     assert.deepEqual([v.frame, v.title, v.credits, v.hintShown, v.zoom], ['on', THUMB.title, THUMB.credits, false, '35%']);
+    // The credits line ends before the first of the round buttons beside it.
+    const [creditsEnd, buttonsStart] = await t.page.evaluate(() =>
+      [document.getElementById('credits').getBoundingClientRect().right, document.getElementById('btnZoomOut').getBoundingClientRect().left]);
+    assert.ok(creditsEnd < buttonsStart, `the credits end at ${creditsEnd}, the buttons start at ${buttonsStart}`);
     await t.page.click('#btnZoomIn');
     await applyMap(t, PANEL_STATUS);
     v = await view(t);

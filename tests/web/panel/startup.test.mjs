@@ -68,6 +68,7 @@ describe('first start on fresh storage', () => {
             scale: 1.2,
             modules: { hangar: true, ruinVault: true, czMaps: true, czTools: true, guide: true, crafting: true },
             miniMapEnabled: false,
+            yieldPct: 75,
             afk: false,
             mox: IDLE_MOX,
           },
@@ -285,6 +286,8 @@ describe('publish step', () => {
     const log = await t.log();
     assert.deepEqual(log.filter((e) => e.name === 'vdr-refinery').at(-1).payload, { yieldPct: 62, method: 'custom' });
     assert.equal((await t.invokes('vdr_crafting_tracked_publish')).at(-1).args.status.yieldPct, 62);
+    // The HUD's status carries it too: a HUD page that loads later starts with it.
+    assert.equal((await t.invokes('vdr_overlay_publish')).at(-1).args.status.yieldPct, 62);
 
     await t.page.check('#togMiniMap');
     await publishRuns(t, 5);

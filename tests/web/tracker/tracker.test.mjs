@@ -355,11 +355,12 @@ describe('events and commands', () => {
     await t.close();
   });
 
-  test('"Recipes" opens the recipe search; a failure shows nothing', async () => {
+  test('"Recipes" opens the recipe search with the yield in force; a failure shows nothing', async () => {
     const t = await booted(await openTracker([card()], { answers: { vdr_crafting_open: reject('not there') } }));
+    await apply(t, { yieldPct: 95 });
     await t.page.click('#btnOpenCraft');
     const calls = await t.waitForInvoke('vdr_crafting_open');
-    assert.deepEqual(calls[0].args, { status: { visible: true } });
+    assert.deepEqual(calls[0].args, { status: { visible: true, yieldPct: 95 } });
     assert.equal(await t.page.evaluate(() => document.getElementById('btnOpenCraft').title), 'Open recipe search');
     assert.deepEqual(t.errors, []);
     await t.close();

@@ -61,8 +61,18 @@ function applyCrafting(status) {
     // The document element, as the native side fades it: both set one value.
     if (Number.isFinite(o)) document.documentElement.style.opacity = String(Math.min(1, Math.max(0.4, o)));
   }
+  if (s.yieldPct !== undefined) adoptYield(s.yieldPct);
 }
 window.__vdrApplyCrafting = applyCrafting;
+
+// The yield comes with the window's status (the window that opened it sends the
+// one it shows) and with every refinery event; only a number above 0 counts.
+function adoptYield(value) {
+  const pct = Number(value);
+  if (!Number.isFinite(pct) || pct <= 0) return;
+  state.yieldPct = pct;
+  if (state.trackedLoaded) drawTrackedPanel();
+}
 
 function optionList(value) {
   return listOf(value).filter((v) => typeof v === 'string');
@@ -277,22 +287,18 @@ async function boot() {
   await loadCatalog();
   await loadMaterials();
   adoptSaved(await loadTrackedFromNative());
+  // Before the first drawing of the tracked panel, which uses its yield.
+  if (window.__vdrCraftingLast) applyCrafting(window.__vdrCraftingLast);
   state.trackedLoaded = true;
   renderBlueprints();
   bindControls();
   renderTrackedPanel();
-  if (window.__vdrCraftingLast) applyCrafting(window.__vdrCraftingLast);
   subscribe(CRAFTING, (event) => applyCrafting(event && event.payload ? event.payload : {}));
   subscribe(CRAFTING_TRACKED_DATA, (event) => {
     adoptSaved(loadTracked(typeof event?.payload === 'string' ? event.payload : '[]'));
     drawTrackedPanel();
   });
-  subscribe(REFINERY, (event) => {
-    const pct = Number(event?.payload?.yieldPct);
-    if (!Number.isFinite(pct) || pct <= 0) return;
-    state.yieldPct = pct;
-    drawTrackedPanel();
-  });
+  subscribe(REFINERY, (event) => adoptYield(event?.payload?.yieldPct));
 }
 
 boot();

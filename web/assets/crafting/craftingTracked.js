@@ -92,7 +92,8 @@ function applyCraftingTracked(status) {
 }
 
 function openRecipeSearch() {
-  invoke(CRAFTING_OPEN, { status: { visible: true } }).catch(() => {
+  // The recipe window may be built by this open, after the last yield was sent.
+  invoke(CRAFTING_OPEN, { status: { visible: true, yieldPct } }).catch(() => {
     // Nothing is shown: the recipe window simply does not open.
   });
 }

@@ -117,7 +117,12 @@ async function loadCraftTracked() {
 
 export function startCraftingTab() {
   const open = $('btnOpenCrafting');
-  if (open) open.addEventListener('click', () => invokeHud(CRAFTING_OPEN, { status: { visible: true } }).catch(ignore));
+  // The recipe window may be built by this open, after the last yield was sent: it
+  // starts with the yield this tab shows.
+  if (open) {
+    open.addEventListener('click', () =>
+      invokeHud(CRAFTING_OPEN, { status: { visible: true, yieldPct: craftYieldPct } }).catch(ignore));
+  }
   const clear = $('btnClearCraftTracked');
   if (clear) clear.addEventListener('click', () => {
     if (craftTrackedCards.length > 0) setCards([]);
@@ -125,10 +130,14 @@ export function startCraftingTab() {
   renderCraftTracked();
   loadCraftTracked();
   listenHud(CRAFTING_TRACKED_DATA, (event) => takeList(event ? event.payload : undefined));
-  listenHud(REFINERY, (event) => {
-    const pct = Number(event && event.payload ? event.payload.yieldPct : undefined);
-    if (!Number.isFinite(pct) || pct <= 0) return;
-    craftYieldPct = pct;
-    renderCraftTracked();
-  });
+  listenHud(REFINERY, (event) => setCraftYield(event && event.payload ? event.payload.yieldPct : undefined));
+}
+
+// A yield reaches the raw needs only as a number above 0; the HUD's status carries
+// it too, so a HUD page that loads after the last publish starts with it.
+export function setCraftYield(value) {
+  const pct = Number(value);
+  if (!Number.isFinite(pct) || pct <= 0) return;
+  craftYieldPct = pct;
+  renderCraftTracked();
 }

@@ -1,6 +1,7 @@
 // The HUD's apply function: a whole or partial status, each part handed to the part of
 // the page that shows it.
 import { setAfkUi } from './afk.js';
+import { setCraftYield } from './crafting.js';
 import { frameElement, isCompact, isFrameOn, setCompact, setFrameOpacity, setInteractive, setModules, showFrame } from './frame.js';
 import { applyMox } from './moxView.js';
 import { applyMoxReply } from './moxReply.js';
@@ -26,6 +27,7 @@ export function applyOpsHud(status) {
   if (s.mox !== undefined) applyMox(s.mox);
   if (s.moxReply !== undefined) applyMoxReply(s.moxReply);
   if (typeof s.afk === 'boolean') setAfkUi(s.afk);
+  if (s.yieldPct !== undefined) setCraftYield(s.yieldPct);
 
   paintVisible();
   markHudReady(isFrameOn());

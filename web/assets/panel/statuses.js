@@ -41,6 +41,9 @@ export function buildHudStatus(prefs = loadPrefs()) {
     crafting: prefs.craftingEnabled,
   };
   status.miniMapEnabled = prefs.miniMapEnabled;
+  // For the crafting tab: the refinery event reaches only a HUD page that has
+  // already loaded, and a HUD built by this publish has not.
+  status.yieldPct = yieldPctFor(prefs.refineryMethod, prefs.refineryCustomPct);
   return status;
 }
 
