@@ -23,6 +23,7 @@
 #include "platform/app.hpp"
 #include "platform/gtk/local_storage_copy.hpp"
 #include "platform/secrets.hpp"
+#include "platform/window_shapes.hpp"
 
 namespace vdr::platform::gtk {
 
@@ -46,6 +47,12 @@ struct WindowRecord {
     gint64 dropped_at_us = 0;
     // Clicks pass through the window (an empty input shape).
     bool click_through = false;
+    // What shapes the window (window_shapes.cpp): its options, what its page last
+    // reported drawing, and the shapes it was given last.
+    bool transparent = false;
+    bool clicks_where_drawn = false;
+    std::optional<std::vector<DrawnBox>> drawn;
+    std::optional<WindowShapes> shapes;
     // When the page was last loaded again after its web process ended (page_crashes.cpp).
     gint64 crash_reload_at_us = 0;
 };
@@ -102,6 +109,14 @@ void destroy_all_windows(App& app);
 std::uint64_t x11_window_id(GdkWindow* window);
 // The no-activate rule of the native helpers reaches GTK's own accept-focus setting.
 void let_toolkit_follow_accept_focus();
+
+// ---- shapes (window_shapes.cpp) ----
+// Gives the window the bounding and input shapes its facts call for now; `again`
+// sets them even when they have not changed (a window manager that took the
+// window on since has not seen them).
+void apply_window_shapes(WindowRecord& record, bool again = false);
+// Reshapes every window, and tells every page, when a compositor comes or goes.
+void follow_compositor(App& app);
 
 // ---- monitors (monitors.cpp) ----
 // The monitor GDK calls primary; the first one when the display names none (an X

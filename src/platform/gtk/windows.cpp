@@ -106,26 +106,11 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-// An empty input shape lets every click through to what lies below; no shape
-// gives the whole window back.
-void apply_input_shape(GtkWindow* window, bool click_through) {
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!native) return;
-    if (click_through) {
-        cairo_region_t* empty = cairo_region_create();
-        gdk_window_input_shape_combine_region(native, empty, 0, 0);
-        cairo_region_destroy(empty);
-    } else {
-        gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
-    }
-}
-
-// A reparenting window manager gives its frame the client's input shape only when
-// told of a change after it took the window on, so a click-through window would
-// catch clicks in its frame; the shape is set again each time the window is mapped.
+// A reparenting window manager gives its frame the client's shapes only when told
+// of a change after it took the window on, so a click-through window would catch
+// clicks in its frame; the shapes are set again each time the window is mapped.
 gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* record = static_cast<gtk::WindowRecord*>(data);
-    if (record->click_through) apply_input_shape(record->window, true);
+    gtk::apply_window_shapes(*static_cast<gtk::WindowRecord*>(data), true);
     return FALSE;
 }
 
@@ -285,6 +270,8 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     record.view = view;
     record.content = content;
     record.on_page_load = o.on_page_load;
+    record.transparent = o.transparent;
+    record.clicks_where_drawn = o.clicks_where_drawn;
     app.windows.emplace(o.label, std::move(owned));
 
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &record);
@@ -304,6 +291,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     // input shape and the window functions exist by then.
     gtk_widget_realize(GTK_WIDGET(window));
     apply_window_functions(window, o);
+    gtk::apply_window_shapes(record);
     if (o.visible) gtk_widget_show(GTK_WIDGET(window));
     return Window{&app, o.label};
 }
@@ -356,7 +344,7 @@ void window_set_always_on_top(const Window& w, bool on) {
 void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     window_op(w, [ignore](gtk::WindowRecord& r) {
         r.click_through = ignore;
-        apply_input_shape(r.window, ignore);
+        gtk::apply_window_shapes(r);
     });
 }
 
