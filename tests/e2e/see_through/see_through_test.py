@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The overlays over a white stand-in game, with WebKit drawing as players run it,
 with and without a compositor: where an overlay's page draws nothing the game
-shows (the empty tracker, the AFK band), translucent parts blend with the game
+shows (the empty tracker, the AFK band, the HUD's and the mini map's corners), translucent parts blend with the game
 under a compositor, a click where the empty tracker draws nothing reaches the
 game, and the control panel says that the overlays need a compositor only when
 there is none.
@@ -18,6 +18,7 @@ from afk_test import Panel  # noqa: E402  the control panel scrolled to its AFK 
 import stand_in_game  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from hud import TITLE as HUD_TITLE  # noqa: E402
+from minimap import open_from_the_maps_tab  # noqa: E402
 from page_view import accessible_env, page_nodes  # noqa: E402
 from panel import TITLE as PANEL  # noqa: E402
 from pixels import Picture, near  # noqa: E402
@@ -111,6 +112,19 @@ def check_overlays(program, probe, artifacts, compositor):
             common = collections.Counter(picture.at(x, y) for y in range(0, hud[3], 5)
                                          for x in range(0, hud[2], 5)).most_common(1)[0][0]
             assert all(18 <= c <= 70 for c in common), f"the HUD's panel does not blend: {common}"
+
+        # Around the mini map's round frame, in the corners of its square, the game
+        # shows.
+        hud_wid = d.windows(HUD_TITLE)[0]
+        minimap = rect(d, open_from_the_maps_tab(d, hud_wid, artifacts)[0])
+
+        def map_corners_show_the_game():
+            picture = shot(d, artifacts, "map", minimap)
+            corners = [picture.at(x, y) for x in (2, minimap[2] - 3) for y in (2,)]
+            return all(near(c, GAME, 8) for c in corners) or None
+
+        d.wait_for(map_corners_show_the_game, timeout=20,
+                   what=f"the game in the mini map's upper corners ({artifacts}/map.png)")
 
         # A click where the empty tracker draws nothing is the game's.
         point = (tracker[0] + tracker[2] // 2, tracker[1] + rows[len(rows) // 2])
