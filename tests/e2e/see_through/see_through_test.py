@@ -4,7 +4,7 @@ with and without a compositor: where an overlay's page draws nothing the game
 shows (the empty tracker, the AFK band, the HUD's and the mini map's corners), translucent parts blend with the game
 under a compositor, a click where the empty tracker draws nothing reaches the
 game, and the control panel says that the overlays need a compositor only when
-there is none.
+there is none; a compositor that starts later gives the overlays their blending back.
 
 usage: see_through_test.py PROGRAM GAME_PROBE CASE ARTIFACTS"""
 import collections
@@ -131,6 +131,18 @@ def check_overlays(program, probe, artifacts, compositor):
         d.run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"], check=True)
         d.wait_for(lambda: point in game.clicks(), timeout=5,
                    what=f"the click at {point} in the game: {game.clicks()}")
+
+        if not compositor:
+            # A compositor that starts later: the band's faded ends show the game
+            # again, and the control panel's word goes.
+            d.start_picom()
+
+            def band_fades_out():
+                return min(shot(d, artifacts, "band_composited", band).at(2, band[3] // 3)) >= 200 or None
+
+            d.wait_for(band_fades_out, timeout=20,
+                       what=f"the game through the band's left end ({artifacts}/band_composited.png)")
+            d.wait_for(lambda: not panel_notice(d), what="the control panel's word on the compositor to go")
 
 
 if __name__ == "__main__":
