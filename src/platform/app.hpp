@@ -66,6 +66,13 @@ struct Icon {
     std::vector<std::uint8_t> rgba;  // rows top to bottom, 4 octets a pixel
 };
 
+// A part of what a page draws, in its CSS pixels: a box whose corners are quarter
+// ellipses of radii rx, ry (half the width and half the height: an ellipse).
+struct DrawnBox {
+    double x = 0, y = 0, width = 0, height = 0;
+    double rx = 0, ry = 0;
+};
+
 struct WindowOptions {
     std::string label;
     std::string page;   // a path of the embedded files, e.g. "index.html"
@@ -83,7 +90,13 @@ struct WindowOptions {
     bool closable = true;
     bool skip_taskbar = false;
     bool always_on_top = false;
+    // See-through: a compositor blends the page over what lies below. Without one,
+    // see-through pixels are black, so the window is cut to what its page reports
+    // drawing (window_set_drawn_area), and shows nothing until the page has said.
     bool transparent = false;
+    // Clicks land only where the page reports drawing; elsewhere they reach what
+    // lies below. Ignoring cursor events still lets none land.
+    bool clicks_where_drawn = false;
     bool https_scheme = false;
     bool drag_drop = true;
     std::optional<Rgba> background;
@@ -104,6 +117,10 @@ void window_minimize(const Window& w);
 void window_set_focus(const Window& w);
 void window_set_always_on_top(const Window& w, bool on);
 void window_set_ignore_cursor_events(const Window& w, bool ignore);
+// What the window's page draws now, as its page reported it (the page object's
+// drawn-area call); it shapes a transparent window and one that takes clicks only
+// where it draws.
+void window_set_drawn_area(const Window& w, std::vector<DrawnBox> boxes);
 void window_set_size(const Window& w, double logical_width, double logical_height);
 void window_set_position(const Window& w, std::int32_t physical_x, std::int32_t physical_y);
 // Loads a page of the embedded files (e.g. "ops-hud.html") into the window, from
@@ -140,6 +157,11 @@ bool on_main_thread(App& app);
 bool post_to_main_thread_after(App& app, std::chrono::milliseconds delay, std::function<void(App&)> task);
 
 // ---- application ----
+// Whether a compositing manager blends the windows with what lies below. Every
+// window hears the change as the native side's event kCompositorEvent, its payload
+// the new answer.
+bool app_screen_composited(App& app);
+inline constexpr std::string_view kCompositorEvent = "vdr-compositor";
 void exit_app(App& app, int code);
 const std::string& app_version(App& app);
 const std::string& app_name(App& app);

@@ -8,6 +8,7 @@
 
 #include "platform/grant.hpp"
 #include "platform/page_secrets.hpp"
+#include "platform/window_shapes.hpp"
 
 namespace vdr::platform {
 
@@ -126,8 +127,9 @@ void run_command(App& app, const CommandHandler& commands, Invoke invoke, Pendin
     if (!known) pending.reject("command " + pending.name() + " not found");
 }
 
-// The layer's own calls: events, the application's identity, the URL opener. An
-// event's sender is the calling window, whatever the message says.
+// The layer's own calls: events, the application's identity, whether a compositor
+// blends the windows, the URL opener, what the page draws. An event's sender and
+// the window a drawn area shapes are the calling window, whatever the message says.
 void run_layer_call(App& app, const std::string& caller, const std::string& kind, Json& message,
                     PendingCall& pending) {
     if (kind == "emit") {
@@ -141,6 +143,16 @@ void run_layer_call(App& app, const std::string& caller, const std::string& kind
         pending.resolve(app_version(app));
     } else if (kind == "app" && text_member(message, "call") == "name") {
         pending.resolve(app_name(app));
+    } else if (kind == "app" && text_member(message, "call") == "composited") {
+        pending.resolve(app_screen_composited(app));
+    } else if (kind == "drawn") {
+        auto boxes = drawn_boxes_from(take_member(message, "boxes"));
+        if (!boxes) {
+            pending.reject(boxes.error());
+            return;
+        }
+        window_set_drawn_area(Window{&app, caller}, std::move(boxes.value()));
+        pending.resolve(nullptr);
     } else if (kind == "openUrl") {
         Status opened = open_url(app, text_member(message, "url"));
         if (opened) pending.resolve(nullptr);

@@ -3,8 +3,9 @@
 // through route_page_message, whichever backend carried it. The router refuses
 // what is malformed or nested too deeply, checks the grant, hands commands to the
 // application's command handler and answers the layer's own calls (events, the
-// application's identity, the URL opener, the control panel's protected storage)
-// itself. Each message is answered exactly once, on the main thread.
+// application's identity, the compositor, the URL opener, what a page draws, the
+// control panel's protected storage) itself. Each message is answered exactly
+// once, on the main thread.
 #include <functional>
 #include <string>
 

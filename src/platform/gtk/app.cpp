@@ -78,6 +78,7 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
     app->main_thread = std::this_thread::get_id();
     app->web_context = web_context.value();
     app->storage = std::move(storage);
+    gtk::follow_compositor(*app);
     return app;
 }
 

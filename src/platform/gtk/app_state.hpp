@@ -24,6 +24,7 @@
 #include "platform/gtk/crash_reloads.hpp"
 #include "platform/gtk/local_storage_copy.hpp"
 #include "platform/secrets.hpp"
+#include "platform/window_shapes.hpp"
 
 namespace vdr::platform::gtk {
 
@@ -51,6 +52,12 @@ struct WindowRecord {
     // layer's notice stands in for it until a later reload (page_crashes.cpp).
     CrashReloads crash_reloads;
     bool crash_notice_shown = false;
+    // What shapes the window (window_shapes.cpp): its options, what its page last
+    // reported drawing, and the shapes it was given last.
+    bool transparent = false;
+    bool clicks_where_drawn = false;
+    std::optional<std::vector<DrawnBox>> drawn;
+    std::optional<WindowShapes> shapes;
 };
 
 struct TaskQueue {
@@ -102,12 +109,18 @@ WindowRecord* find_window(App& app, std::string_view label);
 // The record when the window that a callback started on still exists.
 WindowRecord* same_window(App& app, const std::string& label, std::uint64_t serial);
 void destroy_all_windows(App& app);
-// An empty input shape lets every click through the window; none takes them all.
-void apply_input_shape(GtkWindow* window, bool click_through);
 // The X11 window id of a native window; 0 when there is none or it is not X11's.
 std::uint64_t x11_window_id(GdkWindow* window);
 // The no-activate rule of the native helpers reaches GTK's own accept-focus setting.
 void let_toolkit_follow_accept_focus();
+
+// ---- shapes (window_shapes.cpp) ----
+// Gives the window the bounding and input shapes its facts call for now; `again`
+// sets them even when they have not changed (a window manager that took the
+// window on since has not seen them).
+void apply_window_shapes(WindowRecord& record, bool again = false);
+// Reshapes every window, and tells every page, when a compositor comes or goes.
+void follow_compositor(App& app);
 
 // ---- monitors (monitors.cpp) ----
 // The monitor GDK calls primary; the first one when the display names none (an X

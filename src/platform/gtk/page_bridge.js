@@ -1,6 +1,7 @@
 // The global page object that every page of the application's origin finds before
 // its own scripts run: `window.__VDR__` with command calls, events between windows,
-// the application's identity, the URL opener and the protected storage.
+// the application's identity, the compositor, what the page draws, the URL opener
+// and the protected storage.
 //
 // Calls leave the page through the relay (page_relay.js), which lives in a script
 // world of its own, so that only this top frame can reach the native side. Both
@@ -102,7 +103,13 @@
       getVersion: () => send({ kind: 'app', call: 'version' }),
       getName: () => send({ kind: 'app', call: 'name' }),
       storageUnread: typeof config.storageUnread === 'string' ? config.storageUnread : null,
+      // Whether a compositor blends the windows now (the "vdr-compositor" event
+      // tells a change).
+      isComposited: () => send({ kind: 'app', call: 'composited' }),
     }),
+    // What this window's page draws now, boxes in CSS pixels {x, y, width, height,
+    // rx, ry}: without a compositor a see-through window shows only those.
+    setDrawnArea: (boxes) => send({ kind: 'drawn', boxes }),
     opener: Object.freeze({
       openUrl: (url) => send({ kind: 'openUrl', url: String(url) }),
     }),

@@ -60,7 +60,7 @@ gboolean reload_after_pause(gpointer data) {
     // A page the program loaded meanwhile has already taken the notice's place.
     if (record && record->crash_notice_shown) {
         record->crash_notice_shown = false;
-        apply_input_shape(record->window, record->click_through);
+        apply_window_shapes(*record);
         append_debug_log("page " + record->label + ": loading it again after the pause");
         webkit_web_view_load_uri(record->view, later->uri.c_str());
     }
@@ -76,7 +76,7 @@ void reload_later(WindowRecord& record, WebKitWebView* view, std::chrono::millis
                              " again soon after it was loaded again. It will be loaded again in " +
                              seconds_text(pause) + ".";
     record.crash_notice_shown = true;
-    if (!gtk_window_get_decorated(record.window)) apply_input_shape(record.window, true);
+    apply_window_shapes(record);
     // At the page's own address, so the window still names its page meanwhile.
     webkit_web_view_load_alternate_html(view, notice_html(line).c_str(), uri, nullptr);
     g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(pause.count()), reload_after_pause,

@@ -26,20 +26,6 @@ void destroy_all_windows(App& app) {
     for (GtkWidget* window : windows) gtk_widget_destroy(window);
 }
 
-// An empty input shape lets every click through to what lies below; no shape
-// gives the whole window back.
-void apply_input_shape(GtkWindow* window, bool click_through) {
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!native) return;
-    if (click_through) {
-        cairo_region_t* empty = cairo_region_create();
-        gdk_window_input_shape_combine_region(native, empty, 0, 0);
-        cairo_region_destroy(empty);
-    } else {
-        gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
-    }
-}
-
 }  // namespace vdr::platform::gtk
 
 namespace vdr::platform {
@@ -120,12 +106,11 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-// A reparenting window manager gives its frame the client's input shape only when
-// told of a change after it took the window on, so a click-through window would
-// catch clicks in its frame; the shape is set again each time the window is mapped.
+// A reparenting window manager gives its frame the client's shapes only when told
+// of a change after it took the window on, so a click-through window would catch
+// clicks in its frame; the shapes are set again each time the window is mapped.
 gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* record = static_cast<gtk::WindowRecord*>(data);
-    if (record->click_through) gtk::apply_input_shape(record->window, true);
+    gtk::apply_window_shapes(*static_cast<gtk::WindowRecord*>(data), true);
     return FALSE;
 }
 
@@ -287,6 +272,8 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     record.view = view;
     record.content = content;
     record.on_page_load = o.on_page_load;
+    record.transparent = o.transparent;
+    record.clicks_where_drawn = o.clicks_where_drawn;
     app.windows.emplace(o.label, std::move(owned));
 
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &record);
@@ -306,6 +293,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     // input shape and the window functions exist by then.
     gtk_widget_realize(GTK_WIDGET(window));
     apply_window_functions(window, o);
+    gtk::apply_window_shapes(record);
     if (o.visible) gtk_widget_show(GTK_WIDGET(window));
     return Window{&app, o.label};
 }
@@ -326,7 +314,10 @@ void window_load_page(const Window& w, std::string_view page) {
     window_op(w, [url = app_page_url(page)](gtk::WindowRecord& r) {
         // The document being replaced takes no more scripts; they wait for the new page.
         r.page_loaded = false;
-        r.crash_notice_shown = false;
+        if (r.crash_notice_shown) {
+            r.crash_notice_shown = false;
+            gtk::apply_window_shapes(r);
+        }
         ++r.load_requests;
         webkit_web_view_load_uri(r.view, url.c_str());
     });
@@ -359,7 +350,7 @@ void window_set_always_on_top(const Window& w, bool on) {
 void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     window_op(w, [ignore](gtk::WindowRecord& r) {
         r.click_through = ignore;
-        gtk::apply_input_shape(r.window, ignore);
+        gtk::apply_window_shapes(r);
     });
 }
 

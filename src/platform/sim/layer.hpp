@@ -51,4 +51,7 @@ void run_load(const std::string& label, const std::string& url);
 
 void destroy_window_locked(State& s, const std::string& label);
 
+// Gives the window the shapes its facts call for now, recorded when they change.
+void reshape_locked(State& s, const std::string& label, SimWindow& w);
+
 }  // namespace vdr::sim

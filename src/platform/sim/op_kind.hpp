@@ -17,6 +17,7 @@ enum class OpKind {
     Focus,
     AlwaysOnTop,
     IgnoreCursor,
+    Shape,  // the window's bounding and input shapes changed
     Size,
     Position,
     LoadPage,  // a page load the layer asked for

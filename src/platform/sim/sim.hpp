@@ -14,6 +14,7 @@
 #include "platform/app.hpp"
 #include "platform/native.hpp"
 #include "platform/sim/op_kind.hpp"
+#include "platform/window_shapes.hpp"
 
 namespace vdr::sim {
 
@@ -137,6 +138,11 @@ void move_foreign_window_to_desktop(native::WindowId id, int desktop);
 inline constexpr std::uint64_t kOwnerRelinkMs = 300;
 std::optional<FakeWindow> fake_window(native::WindowId id);
 void set_foreground(native::WindowId id);
+// A compositing manager on the display (present at start): a change reshapes every
+// window and reaches every page as the native side's compositor event.
+void set_composited(bool on);
+// The shapes a window has now: none for a window that does not exist.
+std::optional<platform::WindowShapes> window_shapes_of(const std::string& label);
 // Whether the fake display accepts keys; keys sent are recorded as Key ops.
 void set_keys_available(bool on);
 // A notification-area host on the bus (present at start). A registered icon is

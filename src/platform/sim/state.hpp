@@ -17,6 +17,7 @@
 
 #include "platform/app.hpp"
 #include "platform/secrets.hpp"
+#include "platform/window_shapes.hpp"
 #include "platform/sim/sim.hpp"
 #include "platform/worker_set.hpp"
 
@@ -42,6 +43,9 @@ struct SimWindow {
     std::uint64_t load_requests = 0;  // native page loads asked for
     native::WindowId native = 0;
     bool ignore_cursor = false;
+    // What the page last reported drawing, and the shapes the window has now.
+    std::optional<std::vector<platform::DrawnBox>> drawn;
+    platform::WindowShapes shapes;
 };
 
 struct Sleeper {
@@ -112,6 +116,8 @@ struct State {
     std::uint32_t dpi = 96;
     int toolkit_scale = 1;
     bool keys = true;
+    // A compositing manager blends the windows (present at start).
+    bool composited = true;
 
     // the desktop's Secret Service: whether one answers, and what it holds
     bool secret_service = true;

@@ -109,8 +109,9 @@ Result<Window> build_window(App& app, const WindowOptions& options) {
             f.rect.y = sim::physical((*options.position)[1], sc);
         }
         w.native = sim::add_fake_locked(*s, f);
-        s->windows.emplace(options.label, std::move(w));
+        auto& built = s->windows.emplace(options.label, std::move(w)).first->second;
         sim::record_locked(*s, sim::OpKind::Build, options.label, options.page);
+        sim::reshape_locked(*s, options.label, built);
     }
     bool auto_load;
     {
@@ -181,6 +182,7 @@ void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     sim::with_window(w, [l = w.label, ignore](State& s, sim::SimWindow& sw) {
         sw.ignore_cursor = ignore;
         sim::record_locked(s, sim::OpKind::IgnoreCursor, l, ignore ? "true" : "false");
+        sim::reshape_locked(s, l, sw);
     });
 }
 

@@ -4,6 +4,7 @@
 //   key <down|up> <keysym> <server time in ms>
 //   focus <in|out>  (the keyboard focus coming or going, grabs and the pointer's
 //                    own focus aside)
+//   button <x> <y>  (a mouse button pressed in the window, at this screen point)
 // Options: --title T (the window's title), --log FILE, --refuse-focus (its hints
 // refuse the input focus and it does not take focus on request), --latin1-title
 // (the title only in the legacy WM_NAME, encoded as ISO 8859-1, as older clients
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     XSetWMHints(d, w, &hints);
     Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &delete_window, 1);
-    XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+    XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask | ButtonPressMask);
     std::signal(SIGUSR1, ask_remap);
     map_window(d, w, fullscreen);
 
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
             std::fprintf(log, "key %s %s %lu\n", e.type == KeyPress ? "down" : "up", name ? name : "?", e.xkey.time);
             break;
         }
+        case ButtonPress:
+            std::fprintf(log, "button %d %d\n", e.xbutton.x_root, e.xbutton.y_root);
+            break;
         case FocusIn:
         case FocusOut:
             if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyPointer)

@@ -129,6 +129,8 @@ TEST_F(Tracker, AVisiblePublishBuildsTheWindowAt40MsThenHandsOverPlacesAndPlaces
             steps.push_back(sim::op_kind_name(op.kind) + " " + op.detail);
     const std::vector<std::string> want = {
         "build crafting-tracked.html",
+        // No clicks until its page says what it draws.
+        "shape bounding whole input []",
         "ignore_cursor false",
         "size [340.0,560.0]",
         "always_on_top true",

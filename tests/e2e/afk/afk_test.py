@@ -227,8 +227,13 @@ def case_the_switch_shows_the_band_and_wipes_once(program, driver, probe, artifa
         path = os.path.join(artifacts, "e2e_afk_band.png")
 
         def message_drawn():
+            # Read between the band's borders: without a compositor the window
+            # shows only the band, and what lies below it shows around it.
             picture = shot(d, path, *BAND)
-            letters, rows = column_runs(picture, pale)
+            borders = runs([gold(picture.at(BAND[2] // 2, y)) for y in range(BAND[3])])
+            if len(borders) != 2:
+                return False
+            letters, rows = column_runs(shot(d, path, BAND[0], BAND[1], BAND[2], borders[1][1] + 1), pale)
             return len(letters) == MESSAGE_LETTERS and (picture, letters, rows)
 
         picture, letters, (top, bottom) = d.wait_for(s.watch(message_drawn), timeout=60,

@@ -223,7 +223,7 @@ class Session:
 
     def expect_above_the_game(self, when, *windows):
         """Each (title, rectangle) shown there above the game's window in the
-        root's stacking order, and drawn on screen rather than the game's colour."""
+        root's stacking order, and drawn on screen, not only the game's colour."""
         seen = {}
 
         def in_sight():
@@ -239,9 +239,11 @@ class Session:
                     return False
                 shot = Picture(self.d.screen_shot(os.path.join(self.d.root, "overlay.png"), *rect))
                 samples = [shot.at(x, y) for y in range(0, shot.height, 4) for x in range(0, shot.width, 4)]
-                game_coloured = samples.count(GAME_WHITE)
-                if game_coloured * 4 > len(samples):
-                    seen[title] = f"the game's colour on {game_coloured} of {len(samples)} samples"
+                # Without a compositor the game shows where an overlay draws
+                # nothing: it is to show something of its own.
+                own = len(samples) - samples.count(GAME_WHITE)
+                if own * 20 < len(samples):
+                    seen[title] = f"its own colours on only {own} of {len(samples)} samples"
                     return False
             return True
         try:

@@ -9,10 +9,9 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
-from hud import flag_lines, painted, start_forced, tab_band, tab_row  # noqa: E402
-from minimap import TITLE, click, corner, first_thumbnail, open_from_thumbnail, screen_shot, shows_a_picture, \
-    shows_the_ring  # noqa: E402
-from pixels import Picture  # noqa: E402
+from hud import flag_lines, start_forced  # noqa: E402
+from minimap import TITLE, click, corner, open_from_the_maps_tab, open_from_thumbnail, screen_shot, \
+    shows_a_picture, shows_the_ring  # noqa: E402
 
 # 380 x 380 centred on the 1920 x 1080 screen at 96 DPI.
 SIDE, LEFT, TOP = 380, 770, 350
@@ -23,23 +22,7 @@ def case_thumbnail_opens_the_map_and_its_close_hides_it(program, artifacts):
     with Desktop() as d:
         p, hud = start_forced(d, program)
         d.wait_for(lambda: flag_lines(d), what="the HUD page to report ready")
-        x0, y0 = corner(d, hud)
-        shot = os.path.join(artifacts, "e2e_minimap_hud.png")
-        d.wait_for(lambda: painted(d, hud, shot) and len(tab_row(Picture(shot))) == 5,
-                   what=f"the HUD's tab row ({shot})")
-        picture = Picture(shot)
-        top, bottom = tab_band(picture)
-        left, right = tab_row(picture)[1]  # "CZ Maps", after "Hangar"
-        tab_shot = os.path.join(artifacts, "e2e_minimap_hud_maps_tab.png")
-
-        def maps_tab_shown():
-            # The HUD may still be settling when first clicked: click until it shows.
-            click(d, x0 + (left + right) // 2, y0 + (top + bottom) // 2)
-            return painted(d, hud, tab_shot) and first_thumbnail(Picture(tab_shot), bottom + 1)
-
-        d.wait_for(maps_tab_shown, what=f"the maps tab ({tab_shot})")
-
-        wid = open_from_thumbnail(d, hud, bottom + 1, artifacts)
+        wid, bottom = open_from_the_maps_tab(d, hud, artifacts)
         d.wait_for(lambda: corner(d, wid) == (LEFT, TOP), timeout=3.0, what=f"the map centred: {d.geometry(wid)}")
         g = d.geometry(wid)
         assert (g["Width"], g["Height"]) == (str(SIDE), str(SIDE)), g

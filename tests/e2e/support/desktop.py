@@ -134,9 +134,8 @@ class Desktop:
                        stderr=subprocess.DEVNULL)
             self.wait_for(lambda: self.window_manager_name() == "Xfwm4", what="xfwm4 to start")
         if self.compositor == "picom":
-            self.spawn(["picom", "--backend", "xrender", "--no-fading-openclose", "--config", "/dev/null"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if self.compositor:
+            self.start_picom()
+        elif self.compositor:
             self.wait_for(self.composited, what=self.compositor + " to composite the screen")
         self.tray_state = os.path.join(self.root, "tray.json")
         if self.tray:
@@ -158,6 +157,12 @@ class Desktop:
             return None
         name = self.run(["xprop", "-id", hex(check), "-notype", "_NET_WM_NAME"]).split(" = ", 1)
         return name[1].strip().strip('"') if len(name) == 2 else None
+
+    def start_picom(self):
+        """Starts picom beside the window manager, now or later in a test."""
+        self.spawn(["picom", "--backend", "xrender", "--no-fading-openclose", "--config", "/dev/null"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(self.composited, what="picom to composite the screen")
 
     def composited(self):
         """Whether a compositing manager owns the screen (EWMH's _NET_WM_CM_S0)."""

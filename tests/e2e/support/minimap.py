@@ -2,7 +2,7 @@
 it: the forced HUD's map thumbnails, the "Ops Map" window and what it paints."""
 import os
 
-from hud import painted
+from hud import painted, tab_band, tab_row
 from pixels import Picture, near
 
 TITLE = "Ops Map"
@@ -62,3 +62,24 @@ def open_from_thumbnail(d, hud, below, artifacts, timeout=20.0):
                        what=f"a thumbnail in the maps tab ({shot})")
     click(d, x0 + point[0], y0 + point[1])
     return d.wait_for(lambda: d.windows(TITLE), timeout=timeout, what="the Ops Map window")[0]
+
+
+def open_from_the_maps_tab(d, hud, artifacts):
+    """Shows the forced HUD's maps tab and clicks its first thumbnail; returns the
+    shown map window and the bottom row of the HUD's tab band."""
+    x0, y0 = corner(d, hud)
+    shot = os.path.join(artifacts, "e2e_minimap_hud.png")
+    d.wait_for(lambda: painted(d, hud, shot) and len(tab_row(Picture(shot))) == 5,
+               what=f"the HUD's tab row ({shot})")
+    picture = Picture(shot)
+    top, bottom = tab_band(picture)
+    left, right = tab_row(picture)[1]  # "CZ Maps", after "Hangar"
+    tab_shot = os.path.join(artifacts, "e2e_minimap_hud_maps_tab.png")
+
+    def maps_tab_shown():
+        # The HUD may still be settling when first clicked: click until it shows.
+        click(d, x0 + (left + right) // 2, y0 + (top + bottom) // 2)
+        return painted(d, hud, tab_shot) and first_thumbnail(Picture(tab_shot), bottom + 1)
+
+    d.wait_for(maps_tab_shown, what=f"the maps tab ({tab_shot})")
+    return open_from_thumbnail(d, hud, bottom + 1, artifacts), bottom

@@ -1,6 +1,7 @@
 """A stand-in for the game on a test display: a copy of the keystroke tests'
 probe program under a name the game-window search judges (an executable path or
-a Wine loader), which maps one window and logs the key events it receives."""
+a Wine loader), which maps one white window and logs the key events and the mouse
+button presses it receives."""
 import os
 import shutil
 import subprocess
@@ -28,6 +29,10 @@ class Game:
     def keys(self):
         """(down|up, keysym, server time in ms) of every key event so far."""
         return [(l[1], l[2], int(l[3])) for l in self.lines() if l[0] == "key"]
+
+    def clicks(self):
+        """The screen points of every mouse button press in the window so far."""
+        return [(int(l[1]), int(l[2])) for l in self.lines() if l[0] == "button"]
 
 
 def start(probe, work, env, name="Voidreach/Voidreach.exe", title="Voidreach", leading_args=(), options=()):

@@ -83,11 +83,11 @@ describe('first start on fresh storage', () => {
       { invoke: 'vdr_map_close', args: {} },
       { emit: 'vdr-refinery', payload: { yieldPct: 75, method: 'olund' } },
     ]);
-    // The listeners, installed one after another.
-    await t.waitFor((l) => l.filter((e) => e.kind === 'listen').length === 6, 'six listeners');
+    // The compositor's, then the others, installed one after another.
+    await t.waitFor((l) => l.filter((e) => e.kind === 'listen').length === 7, 'seven listeners');
     assert.deepEqual(
       (await t.log()).filter((e) => e.kind === 'listen').map((e) => e.name),
-      ['vdr-ops-hud-user-action', 'vdr-afk-force-off', 'vdr-ops-hud-interactive', 'vdr-layout-commit', 'vdr-layout-cancel', 'vdr-update-failed'],
+      ['vdr-compositor', 'vdr-ops-hud-user-action', 'vdr-afk-force-off', 'vdr-ops-hud-interactive', 'vdr-layout-commit', 'vdr-layout-cancel', 'vdr-update-failed'],
     );
 
     await t.page.waitForFunction(() => document.getElementById('appVer').textContent === 'v1.3.2');
@@ -184,6 +184,27 @@ describe('first start on fresh storage', () => {
     const t = await h.open('index.html');
     await publishRuns(t, 1);
     assert.deepEqual(await lineState(t, 'storageNotice'), { text: '', hidden: true, className: 'afk-status err', children: 0 });
+    await t.close();
+  });
+
+  test('the panel says the overlays need a compositor only while there is none', async () => {
+    const notice = 'The overlays need a compositor to blend with the game. Without one, each shows only what it draws, without transparency.';
+    const shown = { text: notice, hidden: false, className: 'afk-status', children: 0 };
+    const none = { text: '', hidden: true, className: 'afk-status', children: 0 };
+    let t = await h.open('index.html', { composited: false });
+    await publishRuns(t, 1);
+    assert.deepEqual(await lineState(t, 'compositorNotice'), shown);
+    await t.fire('vdr-compositor', true);
+    assert.deepEqual(await lineState(t, 'compositorNotice'), none);
+    // Only the native side speaks for the compositor.
+    await t.fire('vdr-compositor', false, 'vdr-ops-hud');
+    assert.deepEqual(await lineState(t, 'compositorNotice'), none);
+    await t.fire('vdr-compositor', false);
+    assert.deepEqual(await lineState(t, 'compositorNotice'), shown);
+    await t.close();
+    t = await h.open('index.html');
+    await publishRuns(t, 1);
+    assert.deepEqual(await lineState(t, 'compositorNotice'), none);
     await t.close();
   });
 
@@ -381,7 +402,7 @@ describe('events from other windows', () => {
     await publishRuns(t, 1);
     await sleep(150);
     const listens = (await t.log()).filter((e) => e.kind === 'listen').map((e) => e.name);
-    assert.deepEqual(listens, ['vdr-ops-hud-user-action', 'vdr-afk-force-off', 'vdr-ops-hud-interactive']);
+    assert.deepEqual(listens, ['vdr-compositor', 'vdr-ops-hud-user-action', 'vdr-afk-force-off', 'vdr-ops-hud-interactive']);
     assert.deepEqual(t.errors, []);
     await t.close();
   });

@@ -92,6 +92,7 @@ export function recordingScript(options, screenPixelRatio) {
     secrets: options.secrets || {},
     secretsProtected: options.secretsProtected,
     storageUnread: options.storageUnread,
+    composited: options.composited,
     screenPixelRatio,
   };
   return `window.__vdrHarnessConfig = ${JSON.stringify(config)};\n${recordingApiSource}`;

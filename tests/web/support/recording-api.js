@@ -104,6 +104,15 @@
       },
       // Why the layer could not read the pages' storage at start; null when it could.
       storageUnread: config.storageUnread === undefined ? null : config.storageUnread,
+      isComposited() {
+        record({ kind: 'app', call: 'isComposited' });
+        return answerFor('app:isComposited', config.composited === undefined ? true : config.composited);
+      },
+    },
+    // What the page reports drawing, boxes in CSS pixels.
+    setDrawnArea(boxes) {
+      record({ kind: 'drawn', boxes: clone(boxes) });
+      return Promise.resolve(null);
     },
     opener: {
       openUrl(url) {

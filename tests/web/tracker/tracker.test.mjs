@@ -378,3 +378,32 @@ describe('events and commands', () => {
     await t.close();
   });
 });
+
+describe('what the tracker draws', () => {
+  // The last drawn area the page reported: the box around all its boxes.
+  async function drawnExtent(t, what) {
+    await t.settleFrames();
+    await t.waitFor((l) => l.some((e) => e.kind === 'drawn'), what);
+    const last = (await t.log()).filter((e) => e.kind === 'drawn').at(-1).boxes;
+    assert.ok(last.length > 0, what);
+    return {
+      top: Math.min(...last.map((b) => b.y)),
+      bottom: Math.max(...last.map((b) => b.y + b.height)),
+      right: Math.max(...last.map((b) => b.x + b.width)),
+    };
+  }
+
+  test('the drawn area is the head and the empty line, and grows and shrinks with the cards', async () => {
+    const t = await booted(await openTracker([]));
+    const empty = await drawnExtent(t, 'the empty tracker\'s drawn area');
+    assert.ok(empty.top >= 0 && empty.bottom < 120 && empty.right <= 340, JSON.stringify(empty));
+
+    await t.fire('vdr-crafting-tracked-data', JSON.stringify([card(), card({ trackId: 'ballast:2:fghij' })]));
+    const two = await drawnExtent(t, 'two cards drawn');
+    assert.ok(two.bottom > empty.bottom + 40, JSON.stringify({ empty, two }));
+
+    await t.fire('vdr-crafting-tracked-data', '[]');
+    assert.deepEqual(await drawnExtent(t, 'the cards gone'), empty);
+    await t.close();
+  });
+});

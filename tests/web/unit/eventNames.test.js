@@ -1,7 +1,7 @@
 // The window labels and event names of the pages against the native side's: each
 // overlay's descriptor (its label and the event its status travels by), the control
 // panel's window of the application's configuration, the grant's windows, and the
-// events the native code emits by name.
+// events the native code and the layer emit by name.
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { describe, expect, test } from 'vitest';
 import * as events from '../../../web/assets/api/events.js';
@@ -34,6 +34,13 @@ function emittedByName() {
     }
   }
   return names;
+}
+
+// The layer's own events, which its interface names.
+function layerEvents() {
+  return [...read('src/platform/app.hpp').matchAll(/constexpr std::string_view k\w+Event = "(vdr-[a-z-]+)"/g)].map(
+    ([, name]) => name,
+  );
 }
 
 const labels = Object.values(windows).filter((v) => v !== windows.NATIVE_SIDE);
@@ -72,7 +79,8 @@ describe('event names', () => {
   });
 
   test("the events taken from the native side are exactly the ones it emits", () => {
-    const native = [...descriptors().map((d) => d.event), ...emittedByName()];
+    expect(layerEvents()).toEqual(['vdr-compositor']);
+    const native = [...descriptors().map((d) => d.event), ...emittedByName(), ...layerEvents()];
     const fromNative = eventNames.filter((name) => events.sendersOf(name).includes(windows.NATIVE_SIDE));
     expect(sorted(fromNative)).toEqual(sorted(native));
   });

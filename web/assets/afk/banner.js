@@ -1,6 +1,7 @@
 // The AFK banner page: applies each status the native side hands it. The page global
 // `__vdrAfkBannerLast` is the only store of the last status, so a page that loads
 // after a publish shows what was published.
+import { followDrawnArea } from '../api/drawnArea.js';
 import { AFK_BANNER, fromItsSenders } from '../api/events.js';
 
 const DEFAULT_MESSAGE = 'PLAYER IS CURRENTLY AFK';
@@ -36,3 +37,4 @@ function listenForStatuses() {
 window.__vdrApplyAfkBanner = applyAfkBanner;
 listenForStatuses();
 if (window.__vdrAfkBannerLast) applyAfkBanner(window.__vdrAfkBannerLast);
+followDrawnArea();

@@ -18,6 +18,7 @@ export const LAYOUT_EDIT = 'vdr-layout-edit';
 export const LAYOUT_COMMIT = 'vdr-layout-commit';
 export const LAYOUT_CANCEL = 'vdr-layout-cancel';
 export const UPDATE_FAILED = 'vdr-update-failed';
+export const COMPOSITOR = 'vdr-compositor';
 
 // The HUD's status comes from the native side's publish and from the control panel's
 // partial statuses (trading view, reply outcome, AFK state).
@@ -37,6 +38,7 @@ const SENDERS = new Map([
   [LAYOUT_COMMIT, [LAYOUT_EDITOR_WINDOW]],
   [LAYOUT_CANCEL, [LAYOUT_EDITOR_WINDOW]],
   [UPDATE_FAILED, [NATIVE_SIDE]],
+  [COMPOSITOR, [NATIVE_SIDE]],
 ]);
 
 // The senders of an event: window labels, NATIVE_SIDE for the native side.

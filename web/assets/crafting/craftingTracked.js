@@ -4,6 +4,7 @@
 // its broadcast; a tick sends the whole list back.
 import { CRAFTING_OPEN } from '../api/commands.js';
 import { invoke } from '../api/core.js';
+import { followDrawnArea } from '../api/drawnArea.js';
 import { listen } from '../api/event.js';
 import { CRAFTING_TRACKED, CRAFTING_TRACKED_DATA, REFINERY } from '../api/events.js';
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
@@ -130,3 +131,4 @@ async function boot() {
 }
 
 boot();
+followDrawnArea();

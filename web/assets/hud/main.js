@@ -1,6 +1,7 @@
 // The Ops HUD page: binds its controls, loads its stored state, applies the status the
 // native side left for it and starts the clocks. Bundled into the page's one inline
 // script (web/vite/inlinePage.js), so the only global it sets is the apply function.
+import { followDrawnArea } from '../api/drawnArea.js';
 import { OPS_HUD } from '../api/events.js';
 import { toggleAfk } from './afk.js';
 import { startCraftingTab } from './crafting.js';
@@ -92,3 +93,4 @@ listenHud(OPS_HUD, (event) => {
 // says true whatever the status said, and the last report is the one the native side
 // keeps. Applied again, a status that switched the HUD off reports it not ready.
 if (window.__vdrOpsHudLast) applyOpsHud(window.__vdrOpsHudLast);
+followDrawnArea();

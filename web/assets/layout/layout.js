@@ -4,6 +4,7 @@
 // text from outside is set as text.
 import { LAYOUT_EDITOR_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
+import { followDrawnArea } from '../api/drawnArea.js';
 import { emit, listen } from '../api/event.js';
 import { LAYOUT_CANCEL, LAYOUT_COMMIT, LAYOUT_EDIT } from '../api/events.js';
 import { EDITOR_BOXES, LAYOUT_KINDS, LAYOUT_LABELS, snapPct } from '../shared/overlayLayout.js';
@@ -145,3 +146,4 @@ async function start() {
 }
 
 start();
+followDrawnArea();

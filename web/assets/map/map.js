@@ -3,6 +3,7 @@
 // (title, picture, its copy at half the width, credits); every text is shown as text.
 import { MAP_CLOSE } from '../api/commands.js';
 import { invoke } from '../api/core.js';
+import { followDrawnArea } from '../api/drawnArea.js';
 import { listen } from '../api/event.js';
 import { MAP } from '../api/events.js';
 import { screenPixelRatio } from '../api/screen.js';
@@ -176,3 +177,4 @@ listen(MAP, (event) => applyOpsMap(event && event.payload != null ? event.payloa
 
 if (window.__vdrOpsMapLast) applyOpsMap(window.__vdrOpsMapLast);
 renderStage();
+followDrawnArea();

@@ -1,6 +1,7 @@
 // The trading-alert toast page. The control panel decides what it says and when it
 // shows; the native side hands every status over by the event and by the page
 // global, which also carries a status published before this script ran.
+import { followDrawnArea } from '../api/drawnArea.js';
 import { listen } from '../api/event.js';
 import { MOX_TOAST } from '../api/events.js';
 
@@ -29,3 +30,4 @@ window.__vdrApplyMoxToast = applyMoxToast;
 if (window.__vdrMoxToastLast !== undefined) applyMoxToast(window.__vdrMoxToastLast);
 else window.__vdrMoxToastLast = {};
 listen(MOX_TOAST, (evt) => applyMoxToast(evt && evt.payload !== undefined ? evt.payload : {})).catch(() => {});
+followDrawnArea();

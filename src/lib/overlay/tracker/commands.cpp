@@ -38,6 +38,8 @@ platform::WindowOptions tracker_window_options(App& app) {
     platform::WindowOptions o = transparent_overlay_options(app, kTrackerWindow);
     o.inner_size = std::array<double, 2>{kTrackerWidth, kTrackerHeight};
     o.resizable = true;
+    // It takes the mouse for its cards; a click where it draws nothing is the game's.
+    o.clicks_where_drawn = true;
     o.on_page_load = replay_published_state_on_load(kTrackerWindow);
     return o;
 }

@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""The overlays over a white stand-in game, with WebKit drawing as players run it,
+with and without a compositor: where an overlay's page draws nothing the game
+shows (the empty tracker, the AFK band, the HUD's and the mini map's corners), translucent parts blend with the game
+under a compositor, a click where the empty tracker draws nothing reaches the
+game, and the control panel says that the overlays need a compositor only when
+there is none; a compositor that starts later gives the overlays their blending back.
+
+usage: see_through_test.py PROGRAM GAME_PROBE CASE ARTIFACTS"""
+import collections
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "afk"))
+from afk_test import Panel  # noqa: E402  the control panel scrolled to its AFK switch
+import stand_in_game  # noqa: E402
+from desktop import Desktop  # noqa: E402
+from hud import TITLE as HUD_TITLE  # noqa: E402
+from minimap import open_from_the_maps_tab  # noqa: E402
+from page_view import accessible_env, page_nodes  # noqa: E402
+from panel import TITLE as PANEL  # noqa: E402
+from pixels import Picture, near  # noqa: E402
+from tracked_cards import TRACKER_TITLE  # noqa: E402
+
+GAME = (255, 255, 255)
+BAND_TITLE = "AFK"
+NO_COMPOSITOR_NOTICE = "The overlays need a compositor to blend with the game."
+# The tracker's head and its "no recipes" line, and some room for larger fonts.
+TRACKER_DRAWN_HEIGHT = 110
+
+
+def rect(d, wid):
+    g = d.geometry(wid)
+    return tuple(int(g[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def shot(d, artifacts, name, box):
+    return Picture(d.screen_shot(os.path.join(artifacts, name + ".png"), *box))
+
+
+def not_game(picture, rows, columns):
+    """The points of those rows and columns where the game does not show."""
+    return [(x, y) for y in rows for x in columns if not near(picture.at(x, y), GAME, 8)]
+
+
+def free_rows(tracker, hud):
+    """The tracker's rows below what it draws that the HUD does not cover, in the
+    tracker's own coordinates."""
+    x, y, w, h = tracker
+    hx, hy, hw, hh = hud
+    overlapping = hx < x + w and x < hx + hw
+    return [r for r in range(TRACKER_DRAWN_HEIGHT, h) if not (overlapping and hy <= y + r < hy + hh)]
+
+
+def panel_notice(d):
+    return [n for n in page_nodes(d, PANEL) if NO_COMPOSITOR_NOTICE in (n.name or n.text)]
+
+
+def check_overlays(program, probe, artifacts, compositor):
+    with Desktop(player_mode=True, compositor=compositor) as d:
+        game = stand_in_game.start(probe, d.root, d.env, options=("--fullscreen",))
+        d.procs.append(game.proc)
+        d.wait_for(game.window, what="the stand-in game's window")
+        env = dict(accessible_env(d.env), VDR_FORCE_HUD="1")
+        d.spawn([program], env=env, stdout=subprocess.DEVNULL)
+        panel = d.wait_for(lambda: d.windows(PANEL), timeout=60, what="the control panel")[0]
+        hud = rect(d, d.wait_for(lambda: d.windows(HUD_TITLE), timeout=30, what="the Ops HUD")[0])
+        tracker = rect(d, d.wait_for(lambda: d.windows(TRACKER_TITLE), what="the empty tracker")[0])
+
+        # Said once in the control panel, only without a compositor.
+        if compositor:
+            assert not panel_notice(d), "the control panel asks for a compositor under one"
+        else:
+            d.wait_for(lambda: len(panel_notice(d)) == 1, what="the control panel's word on the compositor")
+
+        # The AFK switch shows the band and brings the game forward with the wipe.
+        afk = Panel(d, panel, artifacts)
+        afk.click(afk.afk_switch())
+        band = rect(d, d.wait_for(lambda: d.windows(BAND_TITLE), what="the AFK band")[0])
+        d.wait_for(lambda: d.active_window() == game.window(), what="the game in front")
+
+        rows = free_rows(tracker, hud)
+        assert len(rows) > 40, (tracker, hud)
+        columns = range(0, tracker[2], 7)
+
+        def tracker_shows_the_game():
+            picture = shot(d, artifacts, "tracker", tracker)
+            return not not_game(picture, rows, columns) or None
+
+        d.wait_for(tracker_shows_the_game, timeout=20,
+                   what=f"the game where the empty tracker draws nothing ({artifacts}/tracker.png: "
+                        f"{not_game(shot(d, artifacts, 'tracker', tracker), rows, columns)[:5]})")
+
+        # Below the band's box the game shows, left of the HUD, dimmed at most by
+        # the band's shadow under a compositor; never black.
+        def below_the_band():
+            picture = shot(d, artifacts, "band", band)
+            edge = [picture.at(x, band[3] - 1) for x in range(0, min(band[2], hud[0] - band[0]), 16)]
+            return min(min(c) for c in edge) >= (120 if compositor else 247) or None
+
+        d.wait_for(below_the_band, timeout=20, what=f"the game below the AFK band's box ({artifacts}/band.png)")
+
+        # The HUD's rounded corners show the game; its panel, a near-black 94 %
+        # opaque, lets the white game through under a compositor.
+        picture = shot(d, artifacts, "hud", hud)
+        corners = [picture.at(x, y) for x in (1, hud[2] - 2) for y in (1, hud[3] - 2)]
+        # (Blended, the rounded edge's own pixels are a little darker.)
+        assert all(min(c) >= (180 if compositor else 243) for c in corners), f"the HUD's corners hide the game: {corners}"
+        if compositor:
+            common = collections.Counter(picture.at(x, y) for y in range(0, hud[3], 5)
+                                         for x in range(0, hud[2], 5)).most_common(1)[0][0]
+            assert all(18 <= c <= 70 for c in common), f"the HUD's panel does not blend: {common}"
+
+        # Around the mini map's round frame, in the corners of its square, the game
+        # shows.
+        hud_wid = d.windows(HUD_TITLE)[0]
+        minimap = rect(d, open_from_the_maps_tab(d, hud_wid, artifacts)[0])
+
+        def map_corners_show_the_game():
+            picture = shot(d, artifacts, "map", minimap)
+            corners = [picture.at(x, y) for x in (2, minimap[2] - 3) for y in (2,)]
+            return all(near(c, GAME, 8) for c in corners) or None
+
+        d.wait_for(map_corners_show_the_game, timeout=20,
+                   what=f"the game in the mini map's upper corners ({artifacts}/map.png)")
+
+        # A click where the empty tracker draws nothing is the game's.
+        point = (tracker[0] + tracker[2] // 2, tracker[1] + rows[len(rows) // 2])
+        d.run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"], check=True)
+        d.wait_for(lambda: point in game.clicks(), timeout=5,
+                   what=f"the click at {point} in the game: {game.clicks()}")
+
+        if not compositor:
+            # A compositor that starts later: the band's faded ends show the game
+            # again, and the control panel's word goes.
+            d.start_picom()
+
+            def band_fades_out():
+                return min(shot(d, artifacts, "band_composited", band).at(2, band[3] // 3)) >= 200 or None
+
+            d.wait_for(band_fades_out, timeout=20,
+                       what=f"the game through the band's left end ({artifacts}/band_composited.png)")
+            d.wait_for(lambda: not panel_notice(d), what="the control panel's word on the compositor to go")
+
+
+if __name__ == "__main__":
+    os.makedirs(sys.argv[4], exist_ok=True)
+    check_overlays(sys.argv[1], sys.argv[2], sys.argv[4], {"bare": None, "picom": "picom"}[sys.argv[3]])
+    print("1 passed, 0 failed")
