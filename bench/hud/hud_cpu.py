@@ -22,6 +22,7 @@ found afresh at each slice; the timer is utime + stime from /proc/<pid>/stat.
 All sides run through the same load, so the machine's other work hits them alike.
 
 usage: hud_cpu.py PROGRAM FLOOR [--seconds 60] [--slice 10] [--warmup 8] [--dist DIR] [--json FILE]
+                  [--player-mode]
 """
 import argparse
 import json
@@ -68,11 +69,14 @@ def main():
     parser.add_argument("--warmup", type=float, default=8.0)
     parser.add_argument("--dist", help="the built front end (default: dist beside the program's src folder)")
     parser.add_argument("--json")
+    parser.add_argument("--player-mode", action="store_true",
+                        help="WebKit's compositing on, as players run it (default: the desktop tests' faster mode)")
     args = parser.parse_args()
 
     dist = Path(args.dist) if args.dist else Path(args.program).resolve().parent.parent / "dist"
     load_before = os.getloadavg()
-    with Desktop(tray=True) as dp, Desktop(tray=True) as dt, Desktop(tray=True) as do, Desktop(tray=True) as df:
+    mode = {"tray": True, "player_mode": args.player_mode}
+    with Desktop(**mode) as dp, Desktop(**mode) as dt, Desktop(**mode) as do, Desktop(**mode) as df:
         program, seeded = start_seeded_program(dp, args.program)
         ticking = start_floor(dt, args.floor, "--ticking")
         page = hud_page_without_script(dist, Path(do.env["TMPDIR"]) / "ops-hud.html")

@@ -116,7 +116,8 @@ void serve_page(WebKitURISchemeRequest* request, gpointer) {
 
 bool g_overlay = false;
 
-// As the layer sets up a see-through overlay; without compositing WebKit gets an
+// As the layer sets up a see-through overlay; without compositing (the tests'
+// faster mode, which sets WebKit's own switch for the floor) WebKit gets an
 // opaque base, as the layer gives it there.
 void make_overlay(GtkWidget* window, GtkWidget* view) {
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);

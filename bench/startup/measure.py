@@ -32,7 +32,7 @@ is up (its ready flag). A build without the tracker (an older --baseline) is
 measured without it. The program's figures against the floor's (and the
 baseline's) are the median of the pairs' ratios.
 
-usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--baseline OTHER] [--json FILE]"""
+usage: measure.py PROGRAM FLOOR [--pairs 8] [--settle 4] [--baseline OTHER] [--json FILE] [--player-mode]"""
 import argparse
 import json
 import os
@@ -65,8 +65,8 @@ def built_front_end(program):
     return os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(program))), "dist")
 
 
-def one_sample(side, case, program, floor, settle):
-    with Desktop(tray=True) as d:
+def one_sample(side, case, program, floor, settle, player_mode):
+    with Desktop(tray=True, player_mode=player_mode) as d:
         probe = PaintProbe(d)
         hud = case == "panel+hud"
         if side != "floor":
@@ -106,6 +106,8 @@ def main():
     parser.add_argument("--cases", default="panel,panel+hud")
     parser.add_argument("--baseline", metavar="OTHER", help="another build of the program, sampled in each pair too")
     parser.add_argument("--json")
+    parser.add_argument("--player-mode", action="store_true",
+                        help="WebKit's compositing on, as players run it (default: the desktop tests' faster mode)")
     args = parser.parse_args()
     sides = ("program", "floor") + (("baseline",) if args.baseline else ())
     load_before = os.getloadavg()
@@ -115,7 +117,7 @@ def main():
             order = sides if i % 2 == 0 else tuple(reversed(sides))
             for side in order:
                 program = args.baseline if side == "baseline" else args.program
-                s = one_sample(side, case, program, args.floor, args.settle)
+                s = one_sample(side, case, program, args.floor, args.settle, args.player_mode)
                 samples.setdefault(case, {}).setdefault(side, []).append(s)
                 print(f"pair {i + 1} {case:9s} {side:7s} mapped {s['mapped_ms']:5d} ms  paint {s['paint_ms']:5d} ms  "
                       f"PSS {s['pss_mib']:6.1f} MiB  {s['processes']} processes", flush=True)

@@ -11,7 +11,7 @@ page timer fires and no page draws, while our process and the network process ru
 as they would; they are let go again before the end. The tree is found afresh at
 each slice; the timer is utime + stime from /proc/<pid>/stat.
 
-usage: idle_cpu.py PROGRAM [--seconds 60] [--slice 10] [--warmup 10] [--json FILE]"""
+usage: idle_cpu.py PROGRAM [--seconds 60] [--slice 10] [--warmup 10] [--json FILE] [--player-mode]"""
 import argparse
 import contextlib
 import json
@@ -59,10 +59,13 @@ def main():
     parser.add_argument("--slice", type=float, default=10.0)
     parser.add_argument("--warmup", type=float, default=10.0)
     parser.add_argument("--json")
+    parser.add_argument("--player-mode", action="store_true",
+                        help="WebKit's compositing on, as players run it (default: the desktop tests' faster mode)")
     args = parser.parse_args()
 
     load_before = os.getloadavg()
-    with Desktop(tray=True) as dp, Desktop(tray=True) as df:
+    mode = {"tray": True, "player_mode": args.player_mode}
+    with Desktop(**mode) as dp, Desktop(**mode) as df:
         program, seeded_program = start_three_windows(dp, args.program)
         floor, seeded_floor = start_three_windows(df, args.program)
         time.sleep(args.warmup)

@@ -21,7 +21,7 @@ Memory: PSS (/proc/PID/smaps_rollup) summed over the process and every descendan
 sum in the order the processes started (the web processes: panel, HUD, map). Each
 state's figure against the floor is the median of its pairs' ratios.
 
-usage: memory.py PROGRAM FLOOR [--pairs 4] [--settle 4] [--baseline OTHER] [--json FILE]"""
+usage: memory.py PROGRAM FLOOR [--pairs 4] [--settle 4] [--baseline OTHER] [--json FILE] [--player-mode]"""
 import argparse
 import json
 import os
@@ -48,10 +48,10 @@ from tracked_cards import TRACKER_TITLE as TRACKER  # noqa: E402
 FLOOR_TITLES = ("Floor", "Floor HUD", "Floor Map")
 
 
-def stored_settings_without_tracker(program, into):
+def stored_settings_without_tracker(program, into, player_mode):
     """A first run stores the control panel's settings; the tracker is then switched
     off in them and the program's data folder kept at into, for every sample's home."""
-    with Desktop(tray=True) as d:
+    with Desktop(tray=True, player_mode=player_mode) as d:
         p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         d.wait_for(lambda: prefs_stored(d.home), timeout=60, what="the stored settings")
         d.quit_by_tray(p)
@@ -116,9 +116,9 @@ def command(pid):
         return "?"
 
 
-def one_sample(side, program, floor, settings, settle):
+def one_sample(side, program, floor, settings, settle, player_mode):
     """The side's states, each with its PSS, process count and shares."""
-    with Desktop(tray=True) as d:
+    with Desktop(tray=True, player_mode=player_mode) as d:
         if side != "floor":
             shutil.copytree(settings, Path(d.home) / ".local" / "share" / APP_ID)
             p, states = program_states(d, program, settle)
@@ -154,17 +154,19 @@ def main():
     parser.add_argument("--settle", type=float, default=4.0)
     parser.add_argument("--baseline", metavar="OTHER", help="another build of the program, sampled in each pair too")
     parser.add_argument("--json")
+    parser.add_argument("--player-mode", action="store_true",
+                        help="WebKit's compositing on, as players run it (default: the desktop tests' faster mode)")
     args = parser.parse_args()
     sides = ("program", "floor") + (("baseline",) if args.baseline else ())
     load_before = os.getloadavg()
     samples = {}
     with tempfile.TemporaryDirectory(prefix="vdr-bench-settings-") as folder:
         settings = os.path.join(folder, APP_ID)
-        stored_settings_without_tracker(args.program, settings)
+        stored_settings_without_tracker(args.program, settings, args.player_mode)
         for i in range(args.pairs):
             for side in sides if i % 2 == 0 else tuple(reversed(sides)):
                 program = args.baseline if side == "baseline" else args.program
-                for state, s in one_sample(side, program, args.floor, settings, args.settle).items():
+                for state, s in one_sample(side, program, args.floor, settings, args.settle, args.player_mode).items():
                     samples.setdefault(side, {}).setdefault(state, []).append(s)
                     print(f"pair {i + 1} {side:8s} {state:10s} PSS {s['pss_mib']:6.1f} MiB  {s['processes']} processes"
                           + (f"  {s['windows']} windows" if "windows" in s else "") + ": "

@@ -99,6 +99,10 @@ struct WindowOptions {
     bool clicks_where_drawn = false;
     bool https_scheme = false;
     bool drag_drop = true;
+    // A show maps the window cut to one pixel (see-through and click-through but
+    // for it); it appears whole once its page has drawn a frame, so no unpainted
+    // rectangle is ever on screen.
+    bool shown_once_drawn = false;
     std::optional<Rgba> background;
     PageLoadHandler on_page_load;
 };

@@ -89,6 +89,10 @@ std::vector<ShapeRect> drawn_region(const std::vector<DrawnBox>& boxes, double u
 
 WindowShapes window_shapes(const ShapeFacts& f) {
     WindowShapes shapes;
+    if (f.held) {
+        const std::vector<ShapeRect> pixel{ShapeRect{0, 0, 1, 1}};
+        return {pixel, f.click_through ? std::vector<ShapeRect>{} : pixel};
+    }
     if (f.transparent && !f.composited) shapes.bounding = drawn_or_nothing(f);
     if (f.click_through) shapes.input = std::vector<ShapeRect>{};
     else if (f.clicks_where_drawn) shapes.input = drawn_or_nothing(f);

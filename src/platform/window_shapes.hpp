@@ -7,7 +7,8 @@
 // window is cut (an X bounding shape) to what its page draws; with one, the
 // window stays whole and its page blends. The input shape is empty for a window
 // that lets every click through, the drawn area for one that takes clicks only
-// where it draws, and the whole window otherwise.
+// where it draws, and the whole window otherwise. A window waiting for its
+// page's first frame is cut to one pixel whatever the rest says.
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -36,6 +37,10 @@ struct ShapeFacts {
     bool clicks_where_drawn = false;
     bool click_through = false;
     bool composited = true;
+    // Mapped but not yet drawn by its page: the window shows, and takes clicks
+    // at, its top left pixel alone. A window cut to nothing is never drawn by the
+    // toolkit, and its page then draws no frame to end the wait.
+    bool held = false;
     // What the page last reported drawing; none before its first report.
     const std::optional<std::vector<DrawnBox>>* drawn = nullptr;
     double units_per_css_pixel = 1.0;

@@ -33,6 +33,7 @@ platform::WindowOptions overlay_builder_options(platform::App& app, const Overla
     o.shadow = false;
     o.always_on_top = true;
     o.skip_taskbar = true;
+    o.shown_once_drawn = true;
     return o;
 }
 

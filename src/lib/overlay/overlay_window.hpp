@@ -23,7 +23,9 @@ using namespace std::chrono_literals;
 
 // The builder options every overlay shares: its label, page and title; hidden,
 // unfocused, without decorations or shadow, always on top, outside the taskbar,
-// with the control panel's https setting. A window changes what differs.
+// with the control panel's https setting, and on screen only once its page has
+// drawn (over the game, a window's unpainted rectangle is a black or grey slab).
+// A window changes what differs.
 platform::WindowOptions overlay_builder_options(platform::App& app, const OverlayWindow& window);
 // The same over a transparent background, for a window whose page draws only
 // what it shows.

@@ -61,6 +61,7 @@ Result<App*> build_app(AppBuilder builder, AppContext context) {
     // The native window helpers and the native handles are X11 ones: under a Wayland
     // session the windows go through XWayland.
     gdk_set_allowed_backends("x11");
+    gtk::choose_view_drawing();
     if (!gtk_init_check(nullptr, nullptr)) {
         auto display = env_var("DISPLAY");
         std::string why = "cannot open display";

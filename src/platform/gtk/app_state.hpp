@@ -58,6 +58,11 @@ struct WindowRecord {
     bool clicks_where_drawn = false;
     std::optional<std::vector<DrawnBox>> drawn;
     std::optional<WindowShapes> shapes;
+    // Shown only once its page has drawn (first_frame.cpp): while `held`, a show
+    // waits for the frame; `hold_round` tells the current show from an earlier one.
+    bool shown_once_drawn = false;
+    bool held = false;
+    std::uint64_t hold_round = 0;
 };
 
 struct TaskQueue {
@@ -214,6 +219,18 @@ void attach_navigation_guard(WindowRecord& record);
 void attach_page_dialogs(WindowRecord& record);
 // A page whose web process ends is loaded again, once in a while (page_crashes.cpp).
 void attach_crash_reload(WindowRecord& record);
+// A window shown once its page has drawn (first_frame.cpp): held back before the
+// toolkit maps it, revealed once a frame of its page is drawn since then (called
+// after the show and when a load has finished).
+void hold_until_drawn(WindowRecord& record);
+void reveal_once_drawn(WindowRecord& record);
+
+// ---- how the views draw (view_drawing.cpp) ----
+// Before any view exists: WebKit's compositing stays on whatever the environment
+// says, unless the desktop tests' switch asks for their faster mode.
+void choose_view_drawing();
+// Sets the view's drawing as chosen; true when it draws without compositing.
+bool apply_view_drawing(WebKitWebView* view);
 // Evaluates now when a page of the application's origin is loaded; keeps the script
 // while a load is under way; drops it for any other page.
 void run_page_script(WindowRecord& record, std::string script);

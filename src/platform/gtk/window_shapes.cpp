@@ -50,6 +50,7 @@ void apply_window_shapes(WindowRecord& r, bool again) {
         // game have the clicks meanwhile.
         .click_through = r.click_through || (r.crash_notice_shown && !gtk_window_get_decorated(r.window)),
         .composited = screen_composited(),
+        .held = r.held,
         .drawn = &r.drawn,
         .units_per_css_pixel = units_per_css,
     });

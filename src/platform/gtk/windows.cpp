@@ -2,8 +2,6 @@
 // close requests from the window manager.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/grant.hpp"
 #include "platform/gtk/app_state.hpp"
@@ -145,8 +143,20 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer d
     if (auto* still = gtk::same_window(app, label, serial); still && still->load_requests == requests) {
         still->page_loaded = true;
         gtk::run_pending_scripts(*still);
+        gtk::reveal_once_drawn(*still);
     }
 }
+
+// The window itself is painted in its background colour, never the theme's: the
+// view covers it only once its page has drawn.
+gboolean paint_background(GtkWidget*, cairo_t* cr, gpointer data) {
+    gdk_cairo_set_source_rgba(cr, static_cast<const GdkRGBA*>(data));
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    return FALSE;
+}
+
+GdkRGBA rgba_of(const Rgba& c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
 
 // A window that cannot be resized gets its size hints from the default size, so
 // they are as many physical pixels as the window itself.
@@ -171,6 +181,13 @@ void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppCo
             gtk_widget_set_visual(GTK_WIDGET(window), visual);
         gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
     }
+    if (o.background) {
+        const GdkRGBA color = rgba_of(*o.background);
+        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+        g_signal_connect_data(window, "draw", G_CALLBACK(paint_background), gdk_rgba_copy(&color),
+                              [](gpointer data, GClosure*) { gdk_rgba_free(static_cast<GdkRGBA*>(data)); },
+                              GConnectFlags{});
+    }
     if (context.window_icon) {
         if (GdkPixbuf* pixbuf = gtk::icon_pixbuf(*context.window_icon)) {
             gtk_window_set_icon(window, pixbuf);
@@ -179,25 +196,16 @@ void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppCo
     }
 }
 
-// WebKit reads this switch itself; set to anything but "0", it draws every view
-// without compositing mode.
-bool webkit_draws_without_compositing() {
-    const char* value = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
-
 void apply_view_options(WebKitWebView* view, const WindowOptions& o, const Units& units) {
     webkit_web_view_set_zoom_level(view, units.zoom());
+    const bool uncomposited = gtk::apply_view_drawing(view);
     if (o.transparent || o.background) {
-        GdkRGBA color{0, 0, 0, 0};
-        if (o.background)
-            color = GdkRGBA{o.background->r / 255.0, o.background->g / 255.0, o.background->b / 255.0,
-                            o.background->a / 255.0};
-        // Without compositing mode, WebKit 2.50 blends each partial repaint of a
+        GdkRGBA color = o.background ? rgba_of(*o.background) : GdkRGBA{0, 0, 0, 0};
+        // Without compositing, WebKit 2.50 blends each partial repaint of a
         // see-through view over the frame before it: a hidden or moved element
         // leaves a faint copy behind and translucent parts grow more opaque. An
         // opaque base makes every repainted pixel replace the old one.
-        if (webkit_draws_without_compositing()) color.alpha = 1.0;
+        if (uncomposited) color.alpha = 1.0;
         webkit_web_view_set_background_color(view, &color);
     }
     // Without a drop target the view takes no drops at all. With one the page sees
@@ -219,6 +227,12 @@ void apply_window_functions(GtkWindow* window, const WindowOptions& o) {
     if (!o.minimizable) removed |= GDK_FUNC_MINIMIZE;
     if (!o.closable) removed |= GDK_FUNC_CLOSE;
     gdk_window_set_functions(native, static_cast<GdkWMFunction>(GDK_FUNC_ALL | removed));
+}
+
+void show_window(gtk::WindowRecord& record) {
+    gtk::hold_until_drawn(record);
+    gtk_widget_show(GTK_WIDGET(record.window));
+    gtk::reveal_once_drawn(record);
 }
 
 }  // namespace
@@ -274,6 +288,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     record.on_page_load = o.on_page_load;
     record.transparent = o.transparent;
     record.clicks_where_drawn = o.clicks_where_drawn;
+    record.shown_once_drawn = o.shown_once_drawn;
     app.windows.emplace(o.label, std::move(owned));
 
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &record);
@@ -294,12 +309,12 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     gtk_widget_realize(GTK_WIDGET(window));
     apply_window_functions(window, o);
     gtk::apply_window_shapes(record);
-    if (o.visible) gtk_widget_show(GTK_WIDGET(window));
+    if (o.visible) show_window(record);
     return Window{&app, o.label};
 }
 
 void window_show(const Window& w) {
-    window_op(w, [](gtk::WindowRecord& r) { gtk_widget_show(GTK_WIDGET(r.window)); });
+    window_op(w, [](gtk::WindowRecord& r) { show_window(r); });
 }
 
 void window_hide(const Window& w) {

@@ -234,3 +234,22 @@ TEST_F(WindowShapesTest, APageCanAskWhetherACompositorBlendsTheWindows) {
 }
 
 }  // namespace
+
+// A window waiting for its page's first frame shows one pixel, whatever its page
+// reported and whether a compositor blends it; it lets clicks through as it would.
+TEST(WindowShapesRule, AWindowWaitingForItsFirstFrameShowsOnePixel) {
+    const std::optional<std::vector<vdr::platform::DrawnBox>> drawn = vdr::platform::drawn_boxes_from(kBox).value();
+    const Rects pixel = {{0, 0, 1, 1}};
+    struct Case {
+        bool composited, click_through;
+        Rects input;
+    };
+    for (const Case& c : {Case{true, false, pixel}, Case{false, false, pixel}, Case{false, true, {}}}) {
+        const WindowShapes s = vdr::platform::window_shapes({.transparent = true, .clicks_where_drawn = true,
+                                                              .click_through = c.click_through,
+                                                              .composited = c.composited, .held = true,
+                                                              .drawn = &drawn});
+        EXPECT_EQ(s.bounding, pixel) << c.composited << c.click_through;
+        EXPECT_EQ(s.input, c.input) << c.composited << c.click_through;
+    }
+}

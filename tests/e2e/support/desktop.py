@@ -55,6 +55,11 @@ COMPOSITED = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository i
               "print(Gdk.Screen.get_default().is_composited())")
 
 
+# The program's switch to the faster mode of its desktop tests: its views draw
+# without WebKit's compositing, see-through ones over an opaque base.
+UNCOMPOSITED_SWITCH = "VDR_DESKTOP_TESTS_DRAW_UNCOMPOSITED"
+
+
 # The limits the tests give their waits are what a quiet machine needs. The
 # desktop tests run side by side, often beside other work, and a user's machine
 # may be slow: a wait may take this many times its limit, and still ends as soon
@@ -84,7 +89,8 @@ class Desktop:
         self.window_manager = window_manager
         # True: WebKit draws as players run it, its compositing on. False: the
         # faster mode most desktop tests use, where what they check does not
-        # depend on how WebKit draws (it gives transparent views an opaque base).
+        # depend on how WebKit draws (it gives transparent views an opaque base;
+        # UNCOMPOSITED_SWITCH).
         self.player_mode = player_mode
         self.compositor = compositor
         # False: a session bus that starts no services on demand, as on a desktop
@@ -111,9 +117,14 @@ class Desktop:
         os.makedirs(tmp, exist_ok=True)
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "WAYLAND"))}
         env.pop("LOCALAPPDATA", None)
-        env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
+        for name in ("WEBKIT_DISABLE_COMPOSITING_MODE", UNCOMPOSITED_SWITCH):
+            env.pop(name, None)
         env.update(HOME=self.home, TMPDIR=tmp, NO_AT_BRIDGE="1", GDK_BACKEND="x11", LIBGL_ALWAYS_SOFTWARE="1")
         if not self.player_mode:
+            # The program draws as it chooses, whatever WebKit's own switch says,
+            # unless its tests' switch asks; the benchmarks' floors are plain
+            # WebKit programs, which follow WebKit's switch.
+            env[UNCOMPOSITED_SWITCH] = "1"
             env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
         env["DISPLAY"] = ":" + self._start_x_server()
         bus = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", self._bus_config()],

@@ -1,0 +1,58 @@
+// How the program's views draw. A see-through overlay blends with the game only
+// while WebKit composites its pages; without compositing, WebKitGTK 2.50 blends
+// each partial repaint of a see-through view over the frame before it, so such a
+// view needs an opaque base there, and every overlay would cover the game in black.
+//
+// WebKit decides when a view's settings are made, in this process: with
+// WEBKIT_DISABLE_COMPOSITING_MODE or WEBKIT_DISABLE_DMABUF_RENDERER set (to
+// anything but "0") their hardware-acceleration policy is "never", and setting it
+// back to "always" is refused; the web processes follow the settings and not the
+// environment. Users set those variables as a cure for blank WebKit windows, which
+// come from handing the frames over as GPU buffers; the program keeps compositing
+// on and has the frames handed over in shared memory instead.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gtk/app_state.hpp"
+
+namespace vdr::platform::gtk {
+
+namespace {
+
+// The desktop tests' faster mode, for what does not depend on how WebKit draws:
+// a name no one sets by chance, and no cure for anything.
+constexpr const char* kTestsUncompositedSwitch = "VDR_DESKTOP_TESTS_DRAW_UNCOMPOSITED";
+
+constexpr const char* kTurnsCompositingOff[] = {"WEBKIT_DISABLE_COMPOSITING_MODE",
+                                                "WEBKIT_DISABLE_DMABUF_RENDERER"};
+
+bool uncomposited = false;
+
+bool is_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+}  // namespace
+
+void choose_view_drawing() {
+    const char* tests = std::getenv(kTestsUncompositedSwitch);
+    uncomposited = tests && std::strcmp(tests, "1") == 0;
+    bool cure_asked = false;
+    for (const char* name : kTurnsCompositingOff) {
+        cure_asked = cure_asked || is_set(name);
+        unsetenv(name);
+    }
+    if (cure_asked) setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", 0);
+}
+
+bool apply_view_drawing(WebKitWebView* view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_hardware_acceleration_policy(settings, uncomposited
+                                                                   ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+    // A machine where WebKit cannot composite at all keeps "never".
+    return webkit_settings_get_hardware_acceleration_policy(settings) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
+}  // namespace vdr::platform::gtk
