@@ -117,8 +117,9 @@ def figures(samples):
 def print_hud_paint(case, side, summary, unit=" ms"):
     if "hud_paint_ms" in summary:
         hud = summary["hud_paint_ms"]
-        print(f"{case:9s} {side:7s} HUD first paint median {hud['median']:.2f}{unit} (min {hud['min']:.2f}, "
-              f"max {hud['max']:.2f})")
+        digits = 0 if unit else 2
+        print(f"{case:9s} {side:7s} HUD first paint median {hud['median']:.{digits}f}{unit} "
+              f"(min {hud['min']:.{digits}f}, max {hud['max']:.{digits}f})")
 
 
 def main():
