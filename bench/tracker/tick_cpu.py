@@ -69,7 +69,10 @@ def corner(d, wid):
 
 
 def click(d, point):
+    """A click at the point; the pointer then leaves the windows, since a move with
+    --sync to where the pointer already is waits for a motion that never comes."""
     d.run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"], check=True)
+    d.run(["xdotool", "mousemove", "960", "1070"], check=True)
 
 
 def tree_seconds(pid):
