@@ -20,8 +20,11 @@ private Xvfb desktop (tests/e2e/support/desktop.py):
 The tree is the process and every descendant (web processes, the network process),
 found afresh at each slice; the timer is utime + stime from /proc/<pid>/stat.
 All sides run through the same load, so the machine's other work hits them alike.
+The program's CPU over each floor's is printed over the whole run and slice by slice:
+short slices (2 s by default) put the HUD's once-a-second work in every one of them,
+so the slices' ratios agree.
 
-usage: hud_cpu.py PROGRAM FLOOR [--seconds 60] [--slice 10] [--warmup 8] [--dist DIR] [--json FILE]
+usage: hud_cpu.py PROGRAM FLOOR [--seconds 60] [--slice 2] [--warmup 8] [--dist DIR] [--json FILE]
                   [--player-mode]
 """
 import argparse
@@ -37,7 +40,7 @@ HERE = Path(__file__).resolve().parent
 for folder in (HERE.parent.parent / "tests" / "e2e" / "support", HERE.parent / "support"):
     sys.path.insert(0, str(folder))
 from desktop import Desktop  # noqa: E402
-from measuring import CLK_TCK, measure, report, start_seeded_program  # noqa: E402
+from measuring import CLK_TCK, measure, print_ratios, report, start_seeded_program  # noqa: E402
 
 
 def start_floor(d, floor, *flags):
@@ -65,7 +68,7 @@ def main():
     parser.add_argument("program")
     parser.add_argument("floor")
     parser.add_argument("--seconds", type=float, default=60.0)
-    parser.add_argument("--slice", type=float, default=10.0)
+    parser.add_argument("--slice", type=float, default=2.0)
     parser.add_argument("--warmup", type=float, default=8.0)
     parser.add_argument("--dist", help="the built front end (default: dist beside the program's src folder)")
     parser.add_argument("--json")
@@ -91,9 +94,11 @@ def main():
           f"(clock ticks of {1000 / CLK_TCK:.0f} ms); load average {load_before[0]:.1f} before, "
           f"{load_after[0]:.1f} after, {os.cpu_count()} cores; timers seeded: {'yes' if seeded else 'NO'}")
     results = report(wall, slices, totals)
+    ratios = print_ratios(slices, [("program", "overlay"), ("program", "ticking"), ("program", "floor")])
     if args.json:
         Path(args.json).write_text(json.dumps({"seconds": round(wall, 3), "load": [load_before, load_after],
-                                               "seeded": seeded, "results": results}, indent=2) + "\n")
+                                               "seeded": seeded, "results": results, "ratios": ratios},
+                                              indent=2) + "\n")
 
 
 if __name__ == "__main__":

@@ -23,7 +23,8 @@ With --baseline OTHER, each pair also takes a sample of another build of the
 program (an older commit, say) started the same way, so two builds compare in one
 run under the same load.
 
-First paint: from the spawn to the first grab of the panel's window (one X
+First paint: from the spawn to the first grab of the panel's window (in panel+hud
+also of the HUD's window, "HUD first paint") (one X
 GetImage of the window, every 10 ms) that is not one flat colour. Memory: PSS
 (/proc/PID/smaps_rollup) summed over the process and every descendant (web
 processes, the network process), after the pages have settled: once every window
@@ -48,6 +49,13 @@ from desktop import Desktop  # noqa: E402
 from measuring import PaintProbe, pair_ratios, pss_kib, spread, tree, wait_painted  # noqa: E402
 
 TRACKER = "Crafting Tracked"
+HUD_TITLES = {"floor": "Floor HUD"}  # the program's HUD, also of a baseline, is "Ops HUD"
+
+
+def hud_first_paint(d, probe, side, start):
+    """Milliseconds from the spawn to the first paint of the HUD's window (the
+    program shows it 3.5 s after its start, when forced)."""
+    return round(wait_painted(d, probe, HUD_TITLES.get(side, "Ops HUD"), start)[1] * 1000)
 
 
 def wait_shown(d, title, seconds):
@@ -79,6 +87,7 @@ def one_sample(side, case, program, floor, settle, player_mode):
         start = time.monotonic()
         p = d.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         mapped, paint = wait_painted(d, probe, title, start)
+        hud_paint = hud_first_paint(d, probe, side, start) if hud else None
         if side != "floor":
             if side == "program" or wait_shown(d, TRACKER, settle):
                 wait_painted(d, probe, TRACKER, start)
@@ -93,8 +102,24 @@ def one_sample(side, case, program, floor, settle, player_mode):
         pss = pss_kib(pids)
         p.terminate()
         p.wait(10)
-        return {"mapped_ms": round(mapped * 1000), "paint_ms": round(paint * 1000),
-                "pss_mib": round(pss / 1024, 1), "processes": len(pids)}
+        sample = {"mapped_ms": round(mapped * 1000), "paint_ms": round(paint * 1000),
+                  "pss_mib": round(pss / 1024, 1), "processes": len(pids)}
+        if hud_paint is not None:
+            sample["hud_paint_ms"] = hud_paint
+        return sample
+
+
+def figures(samples):
+    """The figures the samples of a side hold: the HUD's first paint in panel+hud."""
+    return ("paint_ms", "pss_mib") + (("hud_paint_ms",) if all("hud_paint_ms" in s for s in samples) else ())
+
+
+def print_hud_paint(case, side, summary, unit=" ms"):
+    if "hud_paint_ms" in summary:
+        hud = summary["hud_paint_ms"]
+        digits = 0 if unit else 2
+        print(f"{case:9s} {side:7s} HUD first paint median {hud['median']:.{digits}f}{unit} "
+              f"(min {hud['min']:.{digits}f}, max {hud['max']:.{digits}f})")
 
 
 def main():
@@ -119,27 +144,30 @@ def main():
                 program = args.baseline if side == "baseline" else args.program
                 s = one_sample(side, case, program, args.floor, args.settle, args.player_mode)
                 samples.setdefault(case, {}).setdefault(side, []).append(s)
-                print(f"pair {i + 1} {case:9s} {side:7s} mapped {s['mapped_ms']:5d} ms  paint {s['paint_ms']:5d} ms  "
-                      f"PSS {s['pss_mib']:6.1f} MiB  {s['processes']} processes", flush=True)
+                hud_paint = f"  HUD paint {s['hud_paint_ms']:5d} ms" if "hud_paint_ms" in s else ""
+                print(f"pair {i + 1} {case:9s} {side:7s} mapped {s['mapped_ms']:5d} ms  paint {s['paint_ms']:5d} ms"
+                      f"{hud_paint}  PSS {s['pss_mib']:6.1f} MiB  {s['processes']} processes", flush=True)
     load_after = os.getloadavg()
     summary = {}
     print(f"\nload average before {load_before[0]:.1f}, after {load_after[0]:.1f} (1 min), {os.cpu_count()} cores")
     for case, sides in samples.items():
         summary[case] = {}
         for side, ss in sides.items():
-            summary[case][side] = {k: spread([s[k] for s in ss]) for k in ("paint_ms", "pss_mib")}
+            summary[case][side] = {k: spread([s[k] for s in ss]) for k in figures(ss)}
             paint, pss = summary[case][side]["paint_ms"], summary[case][side]["pss_mib"]
             print(f"{case:9s} {side:7s} first paint median {paint['median']:6.0f} ms (min {paint['min']}, max "
                   f"{paint['max']})   PSS median {pss['median']:6.1f} MiB (min {pss['min']}, max {pss['max']})")
+            print_hud_paint(case, side, summary[case][side])
         for against in ("floor", "baseline"):
             if against not in sides:
                 continue
             ratios = {k: pair_ratios([s[k] for s in sides["program"]], [s[k] for s in sides[against]])
-                      for k in ("paint_ms", "pss_mib")}
+                      for k in figures(sides["program"])}
             summary[case]["program"][f"against_{against}"] = ratios
             paint, pss = ratios["paint_ms"], ratios["pss_mib"]
             print(f"{case:9s} program/{against:8s} first paint {paint['median']:.2f} (pairs: min {paint['min']:.2f}, "
                   f"max {paint['max']:.2f})   PSS {pss['median']:.2f} (pairs: min {pss['min']:.2f}, max {pss['max']:.2f})")
+            print_hud_paint(case, f"program/{against}", ratios, "")
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"load": [load_before, load_after], "summary": summary, "samples": samples}, f, indent=1)

@@ -134,6 +134,30 @@ def report(wall, slices, totals):
 
 # ---- summaries -------------------------------------------------------------------------
 
+def print_ratios(slices, pairs):
+    """Prints and returns, for each (side, floor) pair of trees measured over the same
+    slices, the side's CPU over the floor's: over the whole run, and slice by slice
+    (median, min, max). A slice in which the floor used no clock tick has no ratio and
+    is counted apart."""
+    out = {}
+    for side, floor in pairs:
+        a, b = slices[side], slices[floor]
+        whole = sum(a) / sum(b) if sum(b) > 0 else float("inf")
+        per = [x / y for x, y in zip(a, b) if y > 0]
+        entry = {"whole": round(whole, 3), "slices_without_floor": len(a) - len(per),
+                 "above_floor_pct": round((sum(a) - sum(b)) / len(a), 3)}
+        if per:
+            entry.update({k: round(v, 3) for k, v in spread(per).items()})
+        out[f"{side}/{floor}"] = entry
+        line = f"  {side}/{floor}: {whole:.2f}x over the run ({entry['above_floor_pct']:+.2f} % of a core)"
+        if per:
+            line += f"; by slice median {entry['median']:.2f}x, min {entry['min']:.2f}, max {entry['max']:.2f}"
+        if entry["slices_without_floor"]:
+            line += f" ({entry['slices_without_floor']} slices without a tick of {floor})"
+        print(line)
+    return out
+
+
 def spread(values):
     return {"median": statistics.median(values), "min": min(values), "max": max(values)}
 

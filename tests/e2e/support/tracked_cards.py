@@ -38,3 +38,18 @@ def seed_cards(home):
     os.makedirs(os.path.dirname(cards_file(home)), exist_ok=True)
     with open(cards_file(home), "w") as f:
         json.dump(CARDS, f)
+
+
+def material_lines(picture):
+    """The rows that hold material text: near-white and neutral pixels, which
+    only the material lines are drawn in (titles are gold, the tip is dimmer).
+    Returns the first such pixel of each run of rows as (x, y)."""
+    rows = []
+    for y in range(picture.height):
+        for x in range(picture.width):
+            r, g, b = picture.at(x, y)
+            if min(r, g, b) >= 215 and max(r, g, b) - min(r, g, b) <= 12:
+                if not rows or y - rows[-1][1] > 3:
+                    rows.append((x, y))
+                break
+    return rows

@@ -18,7 +18,7 @@ from page_view import accessible_env, click, find, page_nodes  # noqa: E402
 from panel import TITLE as PANEL  # noqa: E402
 from pixels import Picture, near  # noqa: E402
 from stored_prefs import change_prefs, prefs_stored  # noqa: E402
-from tracked_cards import CARDS, TRACKER_TITLE as TITLE, cards_file, seed_cards, stored_cards  # noqa: E402
+from tracked_cards import CARDS, TRACKER_TITLE as TITLE, cards_file, material_lines, seed_cards, stored_cards  # noqa: E402
 
 # 340 x 560 at the lower right of a 1920 x 1080 screen at 96 DPI, margin 16.
 GEOMETRY = {"Absolute upper-left X": "1564", "Absolute upper-left Y": "504", "Width": "340", "Height": "560",
@@ -48,21 +48,6 @@ def screenshot(d, wid, name):
                       timeout=30).returncode != 0:
         return None
     return Picture(path)
-
-
-def material_lines(picture):
-    """The rows that hold material text: near-white and neutral pixels, which
-    only the material lines are drawn in (titles are gold, the tip is dimmer).
-    Returns the first such pixel of each run of rows as (x, y)."""
-    rows = []
-    for y in range(picture.height):
-        for x in range(picture.width):
-            r, g, b = picture.at(x, y)
-            if min(r, g, b) >= 215 and max(r, g, b) - min(r, g, b) <= 12:
-                if not rows or y - rows[-1][1] > 3:
-                    rows.append((x, y))
-                break
-    return rows
 
 
 def green_pixels(picture):

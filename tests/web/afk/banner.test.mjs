@@ -114,3 +114,33 @@ test('its status counts only from the native side', async () => {
   await checkSenders(t, [{ event: 'vdr-afk-banner', payload: { visible: true, message: 'a text of the sender' }, from: [null] }]);
   await t.close();
 });
+
+// The band is repainted whole at each change of its opacity, so the pulse holds a few
+// levels rather than changing at every frame; what the player sees stays: 0.92 at the
+// start and end of each 2.4 s period, 1 at its middle, and nothing outside that range.
+test('the band pulses from 0.92 to 1 and back every 2.4 s in a few held levels', async () => {
+  const t = await openBanner();
+  await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
+  const pulse = await t.page.evaluate(() => {
+    const b = document.getElementById('banner');
+    const [animation] = b.getAnimations();
+    animation.pause();
+    const at = (ms) => {
+      animation.currentTime = ms;
+      return Number(getComputedStyle(b).opacity);
+    };
+    const samples = [];
+    for (let ms = 0; ms < 4800; ms += 10) samples.push(at(ms));
+    return { duration: animation.effect.getComputedTiming().duration, iterations: animation.effect.getComputedTiming().iterations,
+      samples, start: at(0), middle: at(1200), nextStart: at(2400), nextMiddle: at(3600) };
+  });
+  assert.equal(pulse.duration, 2400);
+  assert.equal(pulse.iterations, Infinity);
+  assert.deepEqual([pulse.start, pulse.middle, pulse.nextStart, pulse.nextMiddle], [0.92, 1, 0.92, 1]);
+  assert.ok(pulse.samples.every((o) => o >= 0.92 - 1e-6 && o <= 1 + 1e-6), 'within 0.92 to 1');
+  const changes = pulse.samples.filter((o, i) => i > 0 && Math.abs(o - pulse.samples[i - 1]) > 1e-6).length;
+  // Two periods: rising and falling through a few levels each, not a change every sample.
+  assert.ok(changes >= 4 && changes <= 12, `${changes} changes of opacity over two periods`);
+  assert.ok(new Set(pulse.samples.map((o) => o.toFixed(3))).size >= 3, 'more than an on-off blink');
+  await t.close();
+});

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { reject, startHarness } from '../support/harness.mjs';
+import { listChanges, watchList } from '../support/drawing.mjs';
 import { openHud, run } from './hud.mjs';
 
 let h;
@@ -83,6 +84,23 @@ test('a tick, the overlay switch, Remove and Clear all each send the whole list 
   assert.equal((await sent(t)).length, steps.length, 'one list per edit');
   assert.equal(await t.page.isHidden('#craftTrackedEmpty'), false);
   assert.equal(await t.page.isDisabled('#btnClearCraftTracked'), true);
+  await t.close();
+});
+
+// The HUD draws its own edit at once; the native broadcast then brings the same list
+// twice, to every window and to the HUD by name.
+test('a tick redraws the ticked card once, and the same list again draws nothing', async () => {
+  const t = await openTab();
+  await watchList(t, '#craftTrackedList');
+  await t.page.click(`${card(1)} .craft-mat:nth-child(4)`);
+  const [set] = await t.waitForInvoke('vdr_crafting_tracked_set');
+  for (let i = 0; i < 2; i += 1) await t.fire('vdr-crafting-tracked-data', set.args.json);
+  assert.deepEqual(await listChanges(t), { added: 1, removed: 1, inside: 0 });
+  assert.deepEqual((await look(t))[0].mats.map((m) => m[1]), [true, true]);
+  // A card kept from an earlier copy of the list still edits the list as it stands.
+  await t.page.click(`${card(2)} .craft-mat`);
+  const sets = await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+  assert.deepEqual(JSON.parse(sets[1].args.json).map((c) => c.mats.map((m) => m.done === true)), [[true, true], [true]]);
   await t.close();
 });
 

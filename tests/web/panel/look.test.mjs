@@ -1,7 +1,7 @@
 // What the control panel shows of its selects and of the Screen Layout section.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { startHarness } from '../support/harness.mjs';
+import { ENGINE, startHarness } from '../support/harness.mjs';
 import { publishRuns } from './panel.mjs';
 
 let h;
@@ -62,4 +62,27 @@ test('the Screen Layout section: its help, plain ghost buttons for Save as and D
     status: ['hint-inline', true, 'rgba(232, 232, 232, 0.5)'],
   });
   await t.close();
+});
+
+// WebKitGTK's own overlay scrollbar takes no width and fades in and out at every move
+// of the pointer, which keeps the page drawing for seconds after the player stops; the
+// pages that scroll draw their own, which take their width.
+test('the panel and the tracker list scroll with scrollbars of their own', { skip: ENGINE !== 'webkit' && 'the overlay scrollbar is WebKitGTK\'s' }, async () => {
+  const panel = await h.open('index.html');
+  await publishRuns(panel, 1);
+  const panelBar = await panel.page.evaluate(() => window.innerWidth - document.documentElement.clientWidth);
+  assert.equal(panelBar, 8);
+  await panel.close();
+  const cards = Array.from({ length: 30 }, (_, i) => ({ trackId: `c:${i}:abcde`, name: `Card ${i}`, qty: 1, overlayVisible: true,
+    mats: [{ name: 'Iron', amount: 1, unit: 'SCU', done: false }] }));
+  const tracker = await h.open('crafting-tracked.html', { viewport: { width: 340, height: 560 }, label: 'vdr-ops-crafting-tracked',
+    answers: { vdr_crafting_tracked_get: JSON.stringify(cards) } });
+  await tracker.waitForInvoke('vdr_crafting_tracked_get');
+  await tracker.page.waitForFunction(() => document.querySelectorAll('#trackedGrid .entry').length === 30);
+  const trackerBar = await tracker.page.evaluate(() => {
+    const grid = document.getElementById('trackedGrid');
+    return grid.offsetWidth - grid.clientWidth;
+  });
+  assert.equal(trackerBar, 4);
+  await tracker.close();
 });

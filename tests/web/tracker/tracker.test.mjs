@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { pending, reject, startHarness } from '../support/harness.mjs';
+import { listChanges, watchList } from '../support/drawing.mjs';
 import { checkSenders } from '../support/senders.mjs';
 
 let h;
@@ -246,6 +247,29 @@ describe('ticks and yield', () => {
     await t.waitForInvoke('vdr_crafting_tracked_set', 2);
     await t.page.waitForFunction(() => !document.querySelector('.entry .ready'));
     assert.deepEqual((await view(t)).entries[0].mats.map((m) => m.done), [false, true]);
+    await t.close();
+  });
+
+  // A tick reaches the page three times: its own save, then the native broadcast to
+  // every window and to this one by name.
+  test('a tick redraws the ticked card once, and the same list again draws nothing', async () => {
+    const list = ['a', 'b', 'c'].map((n) => card({ trackId: `${n}:1:abcde`, name: n }));
+    const t = await booted(await openTracker(list, { answers: { vdr_crafting_tracked_set: pending() } }));
+    await watchList(t, '#trackedGrid');
+    await t.page.click('#trackedGrid .entry:nth-child(2) .mat:not(.done)');
+    const [set] = await t.waitForInvoke('vdr_crafting_tracked_set');
+    for (let i = 0; i < 2; i += 1) await t.fire('vdr-crafting-tracked-data', set.args.json);
+    await t.settle('vdr_crafting_tracked_set', null);
+    await t.page.waitForSelector('#trackedGrid .entry:nth-child(2) .ready');
+    assert.deepEqual(await listChanges(t), { added: 1, removed: 1, inside: 0 });
+    assert.deepEqual((await view(t)).entries.map((e) => [e.title, e.ready]), [['a', null], ['b', 'Ready to craft'], ['c', null]]);
+    await t.fire('vdr-crafting-tracked-data', set.args.json);
+    await t.fire('vdr-refinery', { yieldPct: 75 }, 'main');
+    assert.deepEqual(await listChanges(t), { added: 0, removed: 0, inside: 0 });
+    // A kept entry still ticks the list as it stands now.
+    await t.page.click('#trackedGrid .entry:nth-child(3) .mat:not(.done)');
+    const sets = await t.waitForInvoke('vdr_crafting_tracked_set', 2);
+    assert.deepEqual(JSON.parse(sets[1].args.json).map((c) => c.mats.map((m) => m.done)), [[false, true], [true, true], [true, true]]);
     await t.close();
   });
 

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startHarness } from '../support/harness.mjs';
+import { listChanges, watchList } from '../support/drawing.mjs';
 import { apply, openHud, run } from '../hud/hud.mjs';
 
 let h;
@@ -100,6 +101,39 @@ test('rows show the service texts as text, never as markup', async () => {
     pwned: window.__pwned,
   }));
   assert.deepEqual(seen, { imgs: 0, alert: hostile, when: '09:07 UTC', room: hostile, pwned: undefined });
+  await t.close();
+});
+
+// Every poll brings the whole view again; long texts are shown whole, their line
+// breaks kept, and a view that comes again unchanged is not drawn again.
+test('long texts are shown whole, and the same view again draws none of the lists', async () => {
+  const long = (word) => `${word} `.repeat(40000) + '\nlast line';
+  const t = await openHud(h);
+  const longView = view({
+    notifications: [{ id: 1, message: long('offer'), at: AT }],
+    threads: [thread('h1', { unread: 2, messages: [{ id: 1, from: 'Trader h1', text: long('chat'), at: AT }] })],
+  });
+  await apply(t, { mox: longView });
+  await openMox(t);
+  const alert = await t.page.evaluate(() => {
+    const body = document.querySelector('#moxAlertList .body');
+    return { text: body.textContent, lines: getComputedStyle(body).whiteSpace };
+  });
+  assert.equal(alert.text, long('offer'));
+  assert.ok(['pre-line', 'pre-wrap'].includes(alert.lines), alert.lines);
+  for (const list of ['#moxAlertList', '#moxActiveList', '#moxChatList']) {
+    await watchList(t, list);
+    await apply(t, { mox: longView });
+    await apply(t, { mox: structuredClone(longView) });
+    assert.deepEqual(await listChanges(t), { added: 0, removed: 0, inside: 0 }, list);
+  }
+  // A chat row kept from the first view opens the chat of the view now and clears its count.
+  await openMox(t, 'messages');
+  await t.page.click('#moxChatList .open-btn');
+  await run(t, 100);
+  assert.equal(await t.page.textContent('#moxChatLog .body'), long('chat'));
+  await t.page.click('#moxChatBack');
+  assert.equal(await t.page.evaluate(() => document.querySelector('#moxChatList .mox-room').className), 'mox-room');
   await t.close();
 });
 

@@ -20,6 +20,7 @@ import {
 } from './craftingTrackedUi.js';
 import { button, el, showLine } from './dom.js';
 import { drawAfterPress } from './drawAfterPress.js';
+import { forgetDrawnList } from './drawnList.js';
 import { availabilityText, buildMaterialMap, materialCardFor } from './materialCards.js';
 import { isRecord, listOf, textOf } from './values.js';
 
@@ -218,7 +219,11 @@ async function setTracked(list) {
   state.tracked = list;
   const failure = await saveTracked(list);
   if (failure === null) state.saved = list;
-  else state.tracked = state.saved;
+  else {
+    state.tracked = state.saved;
+    // Its fields may still show the edit that was not kept.
+    forgetDrawnList($('trackedGrid'));
+  }
   showLine($('trackedSaveError'), failure === null ? '' : trackedSaveFailureText(failure));
   drawTrackedPanel();
 }

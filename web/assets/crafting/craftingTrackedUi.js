@@ -13,9 +13,11 @@ export {
 export {
   CRAFT_TRACKED_KEY,
   buildTrackedCard,
+  cardNow,
   isEditedCard,
   isOnOverlay,
   loadTracked,
+  materialNow,
   matNeedInfo,
   parseHaveRaw,
   patchTrackedMat,

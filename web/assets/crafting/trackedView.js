@@ -6,6 +6,7 @@
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import { formatCraftTime } from './catalogSearch.js';
 import { button, el } from './dom.js';
+import { cardKey, drawingContext, drawList } from './drawnList.js';
 import {
   cardNow,
   isEditedCard,
@@ -149,20 +150,20 @@ export function renderTracked(grid, empty, list, options = {}) {
     renderTrackerOverlay(grid, empty, list, options);
     return;
   }
-  grid.textContent = '';
   const all = listOf(list);
   const cards = all.filter(isRecord);
   if (empty) empty.hidden = cards.length > 0;
-  if (cards.length === 0) return;
   const current = typeof options.currentList === 'function' ? options.currentList : () => list;
-  const ctx = {
+  const ctx = drawingContext(grid, {
     current: () => listOf(current()),
     recipes: options.recipes,
     yieldPct: yieldOf(options.yieldPct),
     onChange: typeof options.onChange === 'function' ? options.onChange : () => {},
     onObtain: typeof options.onObtain === 'function' ? options.onObtain : () => {},
-  };
-  all.forEach((card, place) => {
-    if (isRecord(card)) grid.append(trackedCard(card, place, ctx));
   });
+  const entries = [];
+  all.forEach((card, place) => {
+    if (isRecord(card)) entries.push({ key: cardKey(card, place, ctx.yieldPct), draw: () => trackedCard(card, place, ctx) });
+  });
+  drawList(grid, entries);
 }

@@ -2,6 +2,7 @@
 // their materials. Every card field comes from the shared list and is set as text.
 import { DEFAULT_YIELD_PCT } from '../shared/refinery.js';
 import { formatCraftTime } from './catalogSearch.js';
+import { cardKey, drawingContext, drawList } from './drawnList.js';
 import { cardNow, isOnOverlay, materialNow, matNeedInfo, patchTrackedMat } from './trackedCards.js';
 import { isRecord, listOf, textOf } from './values.js';
 
@@ -57,22 +58,24 @@ function trackerEntry(card, place, ctx) {
 
 // options: {yieldPct, onChange(newList), currentList() (the page's list now)}.
 export function renderTrackerOverlay(grid, empty, list, options = {}) {
-  grid.replaceChildren();
   const cards = listOf(list);
   const shown = cards.filter(isOnOverlay);
   if (shown.length === 0) {
+    drawList(grid, []);
     empty.textContent = cards.length > 0 ? TRACKER_HIDDEN_TEXT : TRACKER_EMPTY_TEXT;
     empty.hidden = false;
     return;
   }
   empty.hidden = true;
   const pct = Number(options.yieldPct);
-  const ctx = {
+  const ctx = drawingContext(grid, {
     yieldPct: Number.isNaN(pct) || pct === 0 ? DEFAULT_YIELD_PCT : pct,
     onChange: typeof options.onChange === 'function' ? options.onChange : () => {},
     current: () => listOf(typeof options.currentList === 'function' ? options.currentList() : list),
-  };
-  cards.forEach((card, place) => {
-    if (isOnOverlay(card)) grid.append(trackerEntry(card, place, ctx));
   });
+  const entries = [];
+  cards.forEach((card, place) => {
+    if (isOnOverlay(card)) entries.push({ key: cardKey(card, place, ctx.yieldPct), draw: () => trackerEntry(card, place, ctx) });
+  });
+  drawList(grid, entries);
 }

@@ -4,14 +4,18 @@
 import { CRAFTING_OPEN, CRAFTING_TRACKED_GET, CRAFTING_TRACKED_SET } from '../api/commands.js';
 import { CRAFTING_TRACKED_DATA, REFINERY } from '../api/events.js';
 import {
+  cardNow,
   formatCraftTime as fmtCraftTime,
   isEditedCard,
   loadTracked,
+  materialNow,
+  patchTrackedMat,
   rawNeedFromRefined,
   serializeTracked,
   trackedSaveFailureText,
 } from '../crafting/craftingTrackedUi.js';
 import { button, el, showLine } from '../crafting/dom.js';
+import { cardKey, drawList } from '../crafting/drawnList.js';
 import { isRecord, listOf, textOf } from '../crafting/values.js';
 import { $ } from './display.js';
 import { hasCommands, ignore, invokeHud, listenHud } from './native.js';
@@ -48,16 +52,16 @@ function haveText(value) {
   return (typeof value === 'number' || typeof value === 'string') && value ? String(value) : '0';
 }
 
-function materialRow(card, mat) {
+// A row drawn for an earlier copy of the list finds its card and material in the list
+// as it is now.
+function materialRow(card, place, mat, index) {
   const row = el('label', mat.done === true ? 'craft-mat done' : 'craft-mat');
   const tick = el('input');
   tick.type = 'checkbox';
   tick.checked = mat.done === true;
   tick.addEventListener('change', () => {
-    setCards(craftTrackedCards.map((c) => (c !== card ? c : {
-      ...c,
-      mats: listOf(c.mats).map((m) => (m === mat ? { ...m, done: tick.checked } : m)),
-    })));
+    const now = materialNow(cardNow(craftTrackedCards, card.trackId, place), index, mat);
+    setCards(patchTrackedMat(craftTrackedCards, card.trackId, now, { done: tick.checked }, place));
   });
   const need = rawNeedFromRefined(mat.amount, craftYieldPct);
   row.append(tick, el('span', 'chip', `${textOf(mat.name)}  ${haveText(mat.haveRaw)} / ${need} raw`));
@@ -75,14 +79,14 @@ function trackedCard(card, place) {
     shown ? 'small overlay-on' : 'small ghost',
     shown ? 'Hide from overlay' : 'Show on overlay',
     shown ? 'Hide this recipe on the Tracked pin overlay' : 'Show this recipe on the Tracked pin overlay',
-    () => setCards(craftTrackedCards.map((c) => (c === card ? { ...c, overlayVisible: !shown } : c))),
+    () => setCards(craftTrackedCards.map((c, i) => (isEditedCard(c, i, card.trackId, place) ? { ...c, overlayVisible: !shown } : c))),
   );
   const remove = button('small ghost', 'Remove', 'Remove this recipe from tracked', () =>
     setCards(craftTrackedCards.filter((c, i) => !isEditedCard(c, i, card.trackId, place))));
   const actions = el('div', 'craft-actions');
   actions.append(overlay, remove);
   node.append(el('div', 'craft-title', textOf(card.name) || 'Recipe'), el('div', 'craft-meta', meta), actions);
-  for (const mat of listOf(card.mats).filter(isRecord)) node.append(materialRow(card, mat));
+  listOf(card.mats).filter(isRecord).forEach((mat, index) => node.append(materialRow(card, place, mat, index)));
   return node;
 }
 
@@ -92,12 +96,13 @@ export function renderCraftTracked() {
   const clear = $('btnClearCraftTracked');
   if (clear) clear.disabled = craftTrackedCards.length === 0;
   if (!list) return;
-  list.textContent = '';
   const cards = craftTrackedCards.filter(isRecord);
   if (empty) empty.hidden = cards.length > 0;
+  const entries = [];
   craftTrackedCards.forEach((card, place) => {
-    if (isRecord(card)) list.append(trackedCard(card, place));
+    if (isRecord(card)) entries.push({ key: cardKey(card, place, craftYieldPct), draw: () => trackedCard(card, place) });
   });
+  drawList(list, entries);
 }
 
 function takeList(text) {

@@ -46,6 +46,17 @@ export function moxEmpty(el, text) {
   el.replaceChildren(p);
 }
 
+// Each poll brings the whole view, most often as it was, and a long text costs its
+// layout at every drawing: a list is drawn again only when what it shows changed.
+const drawnKeys = new WeakMap();
+
+function drawChanged(list, shown, draw) {
+  const key = JSON.stringify(shown);
+  if (drawnKeys.get(list) === key) return;
+  drawnKeys.set(list, key);
+  draw();
+}
+
 function row(className, when, body) {
   const el = document.createElement('div');
   el.className = className;
@@ -75,45 +86,59 @@ export function paintMoxBells() {
 
 export function renderMoxAlerts() {
   const list = $('moxAlertList');
-  if (!moxState.notifications.length) return moxEmpty(list, 'No MOX alerts yet.');
-  list.replaceChildren(...moxState.notifications.map((n) => row('mox-row', formatMoxWhen(n.at), n.message)));
+  const rows = moxState.notifications.map((n) => [formatMoxWhen(n.at), n.message]);
+  drawChanged(list, rows, () => {
+    if (!rows.length) return moxEmpty(list, 'No MOX alerts yet.');
+    list.replaceChildren(...rows.map(([when, body]) => row('mox-row', when, body)));
+  });
 }
 
 export function renderMoxActive() {
   const list = $('moxActiveList');
-  if (!moxState.activeDeals.length) return moxEmpty(list, 'No active MOX deals.');
-  list.replaceChildren(
-    ...moxState.activeDeals.map((d) => row('mox-row', d.price ? `${d.otherParty} · ${d.price}` : d.otherParty, d.title || 'MOX deal')),
-  );
+  const rows = moxState.activeDeals.map((d) => [d.price ? `${d.otherParty} · ${d.price}` : d.otherParty, d.title || 'MOX deal']);
+  drawChanged(list, rows, () => {
+    if (!rows.length) return moxEmpty(list, 'No active MOX deals.');
+    list.replaceChildren(...rows.map(([when, body]) => row('mox-row', when, body)));
+  });
 }
 
 const lastAt = (t) => (t.messages.length ? t.messages[t.messages.length - 1].at : 0);
 
-function openChat(thread) {
-  moxOpenHash = thread.hash;
-  emitUserAction('mox-thread-viewed', { hash: thread.hash });
-  thread.unread = 0;
+// A row drawn for an earlier snapshot opens the chat as the view holds it now.
+function openChat(hash) {
+  moxOpenHash = hash;
+  emitUserAction('mox-thread-viewed', { hash });
+  const thread = findMoxThread(hash);
+  if (thread) thread.unread = 0;
   renderMoxMessages();
+}
+
+function chatRowShown(thread) {
+  const last = thread.messages[thread.messages.length - 1];
+  return {
+    hash: thread.hash,
+    unread: thread.unread > 0,
+    closed: thread.closed,
+    lines: [
+      thread.otherParty || 'MOX chat',
+      (thread.title || 'Deal') + (thread.closed ? ' · Closed' : ''),
+      last ? `${last.from}: ${moxPreview(last.text)}` : 'No messages yet.',
+    ],
+  };
 }
 
 function chatRow(thread) {
   const el = document.createElement('div');
-  el.className = thread.unread > 0 ? 'mox-room unread' : 'mox-room';
+  el.className = thread.unread ? 'mox-room unread' : 'mox-room';
   const open = document.createElement('button');
   open.className = 'open-btn';
-  const last = thread.messages[thread.messages.length - 1];
-  const lines = [
-    thread.otherParty || 'MOX chat',
-    (thread.title || 'Deal') + (thread.closed ? ' · Closed' : ''),
-    last ? `${last.from}: ${moxPreview(last.text)}` : 'No messages yet.',
-  ];
-  for (const text of lines) {
+  for (const text of thread.lines) {
     const span = document.createElement('span');
     span.textContent = text;
     open.appendChild(span);
   }
   open.addEventListener('click', () => {
-    if (isInteractive()) openChat(thread);
+    if (isInteractive()) openChat(thread.hash);
   });
   el.appendChild(open);
   if (!thread.closed) {
@@ -122,7 +147,7 @@ function chatRow(thread) {
     reply.textContent = 'Reply';
     reply.addEventListener('click', () => {
       if (!isInteractive()) return;
-      openChat(thread);
+      openChat(thread.hash);
       openMoxReply(thread.hash);
     });
     el.appendChild(reply);
@@ -134,14 +159,15 @@ export function renderMoxChatRoom(thread) {
   setTextIfChanged($('moxChatTitle'), (thread.otherParty || 'Chat') + (thread.title ? ` · ${thread.title}` : ''));
   const log = $('moxChatLog');
   setHidden($('moxChatReply'), thread.closed);
-  if (!thread.messages.length) return moxEmpty(log, 'No messages on this chat yet.');
-  log.replaceChildren(
-    ...thread.messages.map((m) => {
-      const when = formatMoxWhen(m.at);
-      const from = m.from || 'MOX';
-      return row(m.outgoing || m.from === 'You' ? 'mox-row mine' : 'mox-row', when ? `${from} · ${when}` : from, m.text);
-    }),
-  );
+  const rows = thread.messages.map((m) => {
+    const when = formatMoxWhen(m.at);
+    const from = m.from || 'MOX';
+    return [m.outgoing || m.from === 'You' ? 'mox-row mine' : 'mox-row', when ? `${from} · ${when}` : from, m.text];
+  });
+  drawChanged(log, rows, () => {
+    if (!rows.length) return moxEmpty(log, 'No messages on this chat yet.');
+    log.replaceChildren(...rows.map(([className, when, body]) => row(className, when, body)));
+  });
 }
 
 export function renderMoxMessages() {
@@ -151,8 +177,11 @@ export function renderMoxMessages() {
   setHidden($('moxChatRoom'), !open);
   if (open) return renderMoxChatRoom(open);
   const list = $('moxChatList');
-  if (!moxState.threads.length) return moxEmpty(list, 'No MOX chats yet.');
-  list.replaceChildren(...[...moxState.threads].sort((a, b) => lastAt(b) - lastAt(a)).map(chatRow));
+  const rows = [...moxState.threads].sort((a, b) => lastAt(b) - lastAt(a)).map(chatRowShown);
+  drawChanged(list, rows, () => {
+    if (!rows.length) return moxEmpty(list, 'No MOX chats yet.');
+    list.replaceChildren(...rows.map(chatRow));
+  });
 }
 
 // The open chat room shows this chat: drawn again.
