@@ -5,5 +5,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$here" -B "$here/build" -G Ninja -C "$here/scripts/checks.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$here/build" --parallel "$(nproc)" "$@"

@@ -14,6 +14,7 @@ packages=(
   dbus dbus-x11 gnome-keyring at-spi2-core gir1.2-atspi-2.0
   chromium nodejs openssl curl python3 python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gir1.2-secret-1 wmctrl sqlite3
   gir1.2-webkit2-4.1
+  desktop-file-utils appstream
   fonts-dejavu-core
   # the desktops' own sans-serif fonts, that the pages are tested with
   fonts-noto-core fonts-liberation2 fonts-cantarell

@@ -28,7 +28,7 @@ run_tests() {
 mkdir -p "$here/build-asan"
 asan_log="$here/build-asan/build.log"
 (
-  cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$here" -B "$here/build-asan" -G Ninja -C "$here/scripts/checks.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVDR_SANITIZE=ON -DVDR_DIST_DIR="$here/build/dist" &&
   nice -n 10 cmake --build "$here/build-asan" --parallel "$cores"
 ) >"$asan_log" 2>&1 &

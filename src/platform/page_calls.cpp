@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/grant.hpp"
+#include "platform/json_nesting.hpp"
 #include "platform/page_secrets.hpp"
 #include "platform/window_shapes.hpp"
 
@@ -68,28 +69,6 @@ private:
     std::string name_;
     std::atomic<bool> answered_{false};
 };
-
-// Whether arrays and objects open more than `limit` levels deep anywhere in the
-// text. Brackets inside strings do not count. One pass over the characters, before
-// the parser builds anything: text that is not JSON is refused by the parser after.
-bool nests_deeper_than(std::string_view text, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\') ++i;  // the escaped character cannot end the string
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
 
 // The message as JSON. A message that nests too deeply is refused whole, before
 // it is parsed.

@@ -3,6 +3,7 @@
 #include <vdr_config.hpp>
 
 #include "lib/net/surrogate_escapes.hpp"
+#include "platform/json_nesting.hpp"
 #include "platform/text.hpp"
 
 namespace vdr::net {
@@ -83,21 +84,13 @@ std::string api_error_text(const Result<HttpReply>& outcome) {
 }
 
 Result<MoxReply> parse_mox_reply(std::string_view text) {
-    // Parsing keeps a stack of its own, so the refusal comes while parsing, before
-    // any copy. The callback's depth is that of the array or object being opened.
-    struct TooDeep {};
-    const auto refuse_deep = [](int depth, nlohmann::json::parse_event_t event, const MoxReply&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && static_cast<std::size_t>(depth) >= kMaxReplyDepth) throw TooDeep{};
-        return true;
-    };
-    try {
-        // One half of a character in one note must not cost the user every other one.
-        return MoxReply::parse(replace_lone_surrogate_escapes(text), refuse_deep);
-    } catch (const TooDeep&) {
+    if (platform::nests_deeper_than(text, kMaxReplyDepth)) {
         return fail("mox_json:reply nested deeper than " + std::to_string(kMaxReplyDepth) +
                     " levels");
+    }
+    try {
+        // One half of a character in one note must not cost the user every other one.
+        return MoxReply::parse(replace_lone_surrogate_escapes(text));
     } catch (const nlohmann::json::exception& e) {
         return fail(std::string("mox_json:") + e.what());
     }

@@ -51,7 +51,7 @@ void expect_table_matches_folder(const platform::EmbeddedTable& table, const fs:
     std::map<std::string, std::string> files;  // ordered by path, as the hashes are
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            files["/" + entry.path().lexically_relative(folder).generic_string()] =
+            files[(fs::path("/") / entry.path().lexically_relative(folder)).generic_string()] =
                 read_file(entry.path());
     ASSERT_FALSE(files.empty()) << folder;
 

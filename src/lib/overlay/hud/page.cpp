@@ -55,7 +55,7 @@ bool is_our_hud_page(std::string_view url) {
     if (!platform::is_app_origin(url)) return false;
     std::string_view path = url.substr(platform::kAppOrigin.size());
     path = path.substr(0, path.find_first_of("?#"));
-    return path == "/" + std::string(kOpsHudWindow.page);
+    return path.starts_with('/') && path.substr(1) == kOpsHudWindow.page;
 }
 
 void on_hud_page_load(platform::App&, const platform::Window& hud, platform::PageLoadPhase phase,
