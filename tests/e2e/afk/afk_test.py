@@ -233,8 +233,11 @@ def case_the_switch_shows_the_band_and_wipes_once(program, driver, probe, artifa
             borders = runs([gold(picture.at(BAND[2] // 2, y)) for y in range(BAND[3])])
             if len(borders) != 2:
                 return False
-            letters, rows = column_runs(shot(d, path, BAND[0], BAND[1], BAND[2], borders[1][1] + 1), pale)
-            return len(letters) == MESSAGE_LETTERS and (picture, letters, rows)
+            inside = borders[0][1] + 1
+            letters, rows = column_runs(shot(d, path, BAND[0], BAND[1] + inside, BAND[2], borders[1][0] - inside),
+                                        pale)
+            return (len(letters) == MESSAGE_LETTERS and rows is not None
+                    and (picture, letters, (rows[0] + inside, rows[1] + inside)))
 
         picture, letters, (top, bottom) = d.wait_for(s.watch(message_drawn), timeout=60,
                                                   what=f"the message's {MESSAGE_LETTERS} letters ({path})")
