@@ -78,9 +78,10 @@ def case_forced_hud_at_144_dpi_takes_its_physical_size(program, driver):
         sizes = d.run(["xprop", "-id", wid, "WM_NORMAL_HINTS"])
         assert "minimum size: 900 by 1080" in sizes and "maximum size: 900 by 1080" in sizes, sizes
         d.wait_for(lambda: flag_lines(d), what="the ready flag")
+        # Shown at one pixel until its page has drawn, then over its whole window.
         x11 = Driver(d, driver)
-        shape = x11("input_shape", int(wid))
-        assert shape == [[0, 0, 900, 1080]], shape
+        d.wait_for(lambda: x11("input_shape", int(wid)) == [[0, 0, 900, 1080]],
+                   what="the HUD to take the mouse over its whole window")
         d.quit_by_tray(p)
 
 

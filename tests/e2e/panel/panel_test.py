@@ -77,11 +77,12 @@ def case_renders_the_control_panel(program, artifacts):
         # The panel's dark page with its gold headings, text and controls: a
         # blank or flat view has one colour and no spread.
         assert deviation > 0.05 and colours > 64, (path, deviation, colours)
-        # The selects in view (text colour, refinery method, layout profile) are
-        # black boxes whose chosen option reads clearly against them.
+        # The selects in view (text colour, refinery method; the layout profile's
+        # lies at the fold, below the places the status lines keep) are black
+        # boxes whose chosen option reads clearly against them.
         shot = Picture(path)
         boxes = black_boxes(shot)
-        assert len(boxes) >= 3, (path, boxes)
+        assert len(boxes) >= 2, (path, boxes)
         for box in boxes:
             assert readable_text_pixels(shot, box) >= 20, (path, box)
         d.quit_by_tray(p)
