@@ -10,7 +10,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from hud import start_forced  # noqa: E402
-from panel import TITLE as PANEL_TITLE, black_boxes, settled_picture  # noqa: E402
+from page_view import accessible_env, press  # noqa: E402
+from panel import TITLE as PANEL_TITLE, settled_picture  # noqa: E402
 from pixels import Picture, near  # noqa: E402
 
 TITLE = "Screen Layout"
@@ -61,16 +62,6 @@ def gold_runs(picture, y, min_length, gold=bright_gold):
     return runs
 
 
-def edit_layout_button(picture):
-    """The middle of the first button under the layout profile select, the last
-    black box of the panel."""
-    left, _, _, bottom = max(black_boxes(picture), key=lambda b: b[1])
-    background = picture.at(left + 40, bottom + 4)
-    top = next(y for y in range(bottom + 4, min(bottom + 60, picture.height))
-               if not near(picture.at(left + 40, y), background, 12))
-    return left + 40, top + 12
-
-
 def hud_box(picture):
     """The top-left corner of the HUD's box, from its gold top border as wide as the
     box but for its rounded corners."""
@@ -99,13 +90,13 @@ def done_button(picture):
 def case_edit_layout_moves_the_hud_to_its_dragged_slot(program, artifacts):
     os.makedirs(artifacts, exist_ok=True)
     with Desktop() as d:
-        p, hud = start_forced(d, program)
+        p, hud = start_forced(d, program, accessible_env(d.env))
         panel = d.windows(PANEL_TITLE)[0]
         panel_shot = os.path.join(artifacts, "e2e_layout_panel.png")
         settled_picture(d, panel, panel_shot)
-        x, y = edit_layout_button(Picture(panel_shot))
-        px, py = corner(d, panel)
-        xdotool(d, "mousemove", "--sync", px + x, py + y, "click", 1)
+        # The layout section's buttons may lie below the fold, where a player
+        # scrolls to them: pressed as the accessibility bus presses a control.
+        d.wait_for(lambda: press(d, PANEL_TITLE, "push button", "Edit layout"), what="the Edit layout button")
 
         editor = d.wait_for(lambda: d.windows(TITLE), what="the Screen Layout window")[0]
         d.wait_for(lambda: corner(d, editor) == (0, 0), timeout=5.0, what=f"the editor placed: {d.geometry(editor)}")

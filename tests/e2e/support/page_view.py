@@ -47,7 +47,16 @@ def click(d, corner, node):
     d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
 
 
-def _dump(title):
+def press(d, title, role, label):
+    """Presses the first control of that role and label in the window's page as its
+    accessible action does (a click that needs no scrolling to it); whether one was
+    there to press."""
+    out = subprocess.run(["/usr/bin/python3", os.path.abspath(__file__), title, role, label],
+                         env=accessible_env(d.env), capture_output=True, text=True, timeout=60)
+    return out.returncode == 0 and out.stdout.strip() == "pressed"
+
+
+def _dump(title, press_role=None, press_label=None):
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
@@ -64,6 +73,11 @@ def _dump(title):
         if "Text" in interfaces:
             text = Atspi.Text.get_text(a, 0, min(Atspi.Text.get_character_count(a), 400))
         name = a.get_name() or ""
+        if press_role and a.get_role_name() == press_role and name.casefold() == press_label.casefold() \
+                and "Action" in interfaces:
+            Atspi.Action.do_action(a, 0)
+            print("pressed")
+            sys.exit(0)
         if (name or text.strip()) and "Component" in interfaces:
             x, y, w, h = extents(a)
             states = a.get_state_set()
@@ -94,8 +108,10 @@ def _dump(title):
                 continue
             for doc in documents(frame):
                 walk(doc, extents(doc)[:2], nodes)
+    if press_role:
+        sys.exit(1)
     print(json.dumps(nodes))
 
 
 if __name__ == "__main__":
-    _dump(sys.argv[1])
+    _dump(*sys.argv[1:4])
