@@ -6,6 +6,7 @@ import { emitUserAction } from './native.js';
 import { expandLite, frameElement, isInteractive, setMoxTabShown, tabButtons } from './frame.js';
 import { closeMoxReply, openMoxReply } from './moxReply.js';
 import { findMoxThread, moxState, onMoxChatChange, takeMoxSnapshot } from './moxState.js';
+import { setPiecedText } from './textPieces.js';
 
 export const PREVIEW_MAX = 72;
 
@@ -60,12 +61,13 @@ function drawChanged(list, shown, draw) {
 function row(className, when, body) {
   const el = document.createElement('div');
   el.className = className;
-  for (const [cls, text] of [['when', when], ['body', body]]) {
-    const line = document.createElement('div');
-    line.className = cls;
-    line.textContent = text;
-    el.appendChild(line);
-  }
+  const whenLine = document.createElement('div');
+  whenLine.className = 'when';
+  whenLine.textContent = when;
+  const bodyLine = document.createElement('div');
+  bodyLine.className = 'body';
+  setPiecedText(bodyLine, body);
+  el.append(whenLine, bodyLine);
   return el;
 }
 
