@@ -26,7 +26,7 @@ function bodyAtEnd(t, list) {
     return {
       text: body.textContent,
       markup: body.querySelector(':not(.piece)') !== null,
-      bounded: pieces.length > 0 && pieces.every((p) => p.textContent.length <= 4096),
+      bounded: pieces.length > 0 && pieces.every((p) => p.textContent.length <= 16384),
       skippable: pieces.length > 0 && pieces.every((p) => getComputedStyle(p).contentVisibility === 'auto'),
       endInView: !!last && last.height > 0 && last.bottom > seen.top && last.top < seen.bottom,
     };

@@ -1,9 +1,9 @@
-// A long text set as pieces of a few thousand characters, each a block that the
+// A long text set as pieces of some thousands of characters, each a block that the
 // engine lays out and paints only while it is near the view (main.css: .piece). Set
 // as one node, a text of a megabyte cost the HUD its whole layout and painting at
 // every new poll, though its box shows a few lines of it. The pieces hold the whole
 // text, as text, in order.
-export const PIECE_MAX = 4096;
+export const PIECE_MAX = 16384;
 
 const isHighSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;
 

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { textPieces } from '../../../../web/assets/hud/textPieces.js';
+import { PIECE_MAX, textPieces } from '../../../../web/assets/hud/textPieces.js';
 
 const MAX = 16;
 
@@ -22,6 +22,6 @@ test('a megabyte of one line comes back whole, in bounded pieces', () => {
   const text = 'offer '.repeat(200000) + '\nlast line';
   const pieces = textPieces(text);
   expect(pieces.join('')).toBe(text);
-  expect(Math.max(...pieces.map((p) => p.length))).toBeLessThanOrEqual(4096);
+  expect(Math.max(...pieces.map((p) => p.length))).toBeLessThanOrEqual(PIECE_MAX);
   expect(pieces.slice(0, -1).every((p) => p.endsWith(' ') || p.endsWith('\n'))).toBe(true);
 });
