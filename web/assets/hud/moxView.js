@@ -6,6 +6,7 @@ import { emitUserAction } from './native.js';
 import { expandLite, frameElement, isInteractive, setMoxTabShown, tabButtons } from './frame.js';
 import { closeMoxReply, openMoxReply } from './moxReply.js';
 import { findMoxThread, moxState, onMoxChatChange, takeMoxSnapshot } from './moxState.js';
+import { setPiecedText } from './textPieces.js';
 
 export const PREVIEW_MAX = 72;
 
@@ -48,24 +49,33 @@ export function moxEmpty(el, text) {
 
 // Each poll brings the whole view, most often as it was, and a long text costs its
 // layout at every drawing: a list is drawn again only when what it shows changed.
-const drawnKeys = new WeakMap();
+// What was drawn is kept as the view's own texts, compared in place: a key made of
+// them would copy every long text once more at each poll and hold the copy.
+const drawnRows = new WeakMap();
+
+function sameShown(a, b) {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((k) => sameShown(a[k], b[k]));
+}
 
 function drawChanged(list, shown, draw) {
-  const key = JSON.stringify(shown);
-  if (drawnKeys.get(list) === key) return;
-  drawnKeys.set(list, key);
+  if (drawnRows.has(list) && sameShown(drawnRows.get(list), shown)) return;
+  drawnRows.set(list, shown);
   draw();
 }
 
 function row(className, when, body) {
   const el = document.createElement('div');
   el.className = className;
-  for (const [cls, text] of [['when', when], ['body', body]]) {
-    const line = document.createElement('div');
-    line.className = cls;
-    line.textContent = text;
-    el.appendChild(line);
-  }
+  const whenLine = document.createElement('div');
+  whenLine.className = 'when';
+  whenLine.textContent = when;
+  const bodyLine = document.createElement('div');
+  bodyLine.className = 'body';
+  setPiecedText(bodyLine, body);
+  el.append(whenLine, bodyLine);
   return el;
 }
 
