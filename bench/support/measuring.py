@@ -5,7 +5,7 @@ seeded, and the summaries of paired samples.
 
 Run as a program, it is one of the helper processes the functions below start:
   measuring.py --probe            the paint probe (PaintProbe)
-  measuring.py --seed DATA_HOME   the seeding of the page storage (start_seeded_program)"""
+  measuring.py --seed DATA_HOME [SCRIPT]   the seeding of the page storage (seed_page_storage)"""
 import os
 import sqlite3
 import statistics
@@ -240,10 +240,10 @@ SEED_STORAGE = """
 """
 
 
-def run_seed(data_home):
-    """Writes the running timers into the real program's page storage: a page of the
-    program's own origin, on the program's own data folder, sets them and then we wait
-    for the storage to reach the disk."""
+def run_seed(data_home, script=SEED_STORAGE):
+    """Runs the script (by default: the running timers) in a page of the real
+    program's own origin, on the program's own data folder, and then waits for the
+    storage to reach the disk."""
     import gi
 
     gi.require_version("Gtk", "3.0")
@@ -253,7 +253,7 @@ def run_seed(data_home):
     web_data = Path(data_home) / APP_IDENTIFIER / "webdata"
     manager = WebKit2.WebsiteDataManager(base_data_directory=str(web_data), base_cache_directory=str(web_data / "cache"))
     context = WebKit2.WebContext(website_data_manager=manager)
-    page = f"<!doctype html><title>seeding</title><script>{SEED_STORAGE}document.title = 'seeded';</script>".encode()
+    page = f"<!doctype html><title>seeding</title><script>{script}document.title = 'seeded';</script>".encode()
 
     def answer(request):
         stream = Gio.MemoryInputStream.new_from_bytes(GLib.Bytes.new(page))
@@ -286,13 +286,20 @@ def seeded_file(path):
         return False
 
 
+def seed_page_storage(d, script=SEED_STORAGE):
+    """Runs the script in a page of the program's origin on d's fresh home, before
+    the program starts there; returns the program's data folder."""
+    data = Path(d.home) / ".local" / "share"
+    subprocess.run([sys.executable, os.path.abspath(__file__), "--seed", str(data), script], env=d.env,
+                   check=True, timeout=90)
+    return data
+
+
 def start_seeded_program(d, program):
     """The real program with VDR_FORCE_HUD=1 on d's fresh home, its page storage
     seeded with seventeen running timers and a synced vault door, once its HUD is up;
     and whether the seed reached the storage."""
-    data = Path(d.home) / ".local" / "share"
-    subprocess.run([sys.executable, os.path.abspath(__file__), "--seed", str(data)], env=d.env, check=True,
-                   timeout=90)
+    data = seed_page_storage(d)
     seeded = any(seeded_file(p) for p in (data / APP_IDENTIFIER).rglob("*.localstorage"))
     proc = d.spawn([program], env=dict(d.env, VDR_FORCE_HUD="1"),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -306,8 +313,8 @@ def start_seeded_program(d, program):
 def main(argv):
     if argv == ["--probe"]:
         return serve_paint_probe()
-    if len(argv) == 2 and argv[0] == "--seed":
-        return run_seed(argv[1])
+    if len(argv) in (2, 3) and argv[0] == "--seed":
+        return run_seed(*argv[1:])
     raise SystemExit(__doc__)
 
 

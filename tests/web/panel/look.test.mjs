@@ -1,4 +1,5 @@
-// What the control panel shows of its selects and of the Screen Layout section.
+// What the control panel shows of its selects and of the Screen Layout section, and the
+// scrollbars of the pages that scroll.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { ENGINE, startHarness } from '../support/harness.mjs';
@@ -67,7 +68,7 @@ test('the Screen Layout section: its help, plain ghost buttons for Save as and D
 // WebKitGTK's own overlay scrollbar takes no width and fades in and out at every move
 // of the pointer, which keeps the page drawing for seconds after the player stops; the
 // pages that scroll draw their own, which take their width.
-test('the panel and the tracker list scroll with scrollbars of their own', { skip: ENGINE !== 'webkit' && 'the overlay scrollbar is WebKitGTK\'s' }, async () => {
+test('the panel, the tracker list and the recipe window scroll with scrollbars of their own', { skip: ENGINE !== 'webkit' && 'the overlay scrollbar is WebKitGTK\'s' }, async () => {
   const panel = await h.open('index.html');
   await publishRuns(panel, 1);
   const panelBar = await panel.page.evaluate(() => window.innerWidth - document.documentElement.clientWidth);
@@ -85,4 +86,14 @@ test('the panel and the tracker list scroll with scrollbars of their own', { ski
   });
   assert.equal(trackerBar, 4);
   await tracker.close();
+  // The recipe window's result grid, in a window too low for one page of results.
+  const recipes = await h.open('crafting.html', { viewport: { width: 900, height: 420 }, label: 'vdr-ops-crafting',
+    answers: { vdr_crafting_tracked_get: '[]' } });
+  await recipes.page.waitForFunction(() => document.querySelectorAll('#blueprintGrid .bp-name').length > 0);
+  const recipeBar = await recipes.page.evaluate(() => {
+    const grid = document.getElementById('blueprintGrid');
+    return grid.scrollHeight > grid.clientHeight ? grid.offsetWidth - grid.clientWidth : 'no overflow';
+  });
+  assert.equal(recipeBar, 8);
+  await recipes.close();
 });
