@@ -58,7 +58,7 @@ def white_box(picture):
 
 
 class Panel:
-    """The control panel scrolled to its end, where the AFK switch is the one
+    """The control panel scrolled near its end, where the AFK switch is the one
     unticked checkbox in view."""
 
     def __init__(self, d, wid, artifacts):
@@ -83,9 +83,19 @@ class Panel:
             self.d.run(["xdotool", "click", "--repeat", "10", "--delay", "20", "5"], check=True)
             picture = self.picture()
             was, last[0] = last[0], picture.rgb
-            return was == picture.rgb and white_box(picture)
+            return was == picture.rgb
 
-        bx, by = self.d.wait_for(scrolled_to_the_end, timeout=120, what="the AFK switch in the control panel")
+        def back_to_the_switch():
+            # The AFK switch is the last unticked one of the page, so going back up
+            # a step at a time it is the first to come into view, however tall the
+            # sections below it are in the machine's fonts.
+            box = white_box(self.picture())
+            if box is None:
+                self.d.run(["xdotool", "click", "4"], check=True)
+            return box
+
+        self.d.wait_for(scrolled_to_the_end, timeout=120, what="the control panel scrolled to its end")
+        bx, by = self.d.wait_for(back_to_the_switch, timeout=120, what="the AFK switch in the control panel")
         return self.x + bx, self.y + by
 
     def click(self, point):

@@ -19,7 +19,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop  # noqa: E402
 import full_disk  # noqa: E402
-from page_view import accessible_env, click, find, label_of, page_nodes  # noqa: E402
+from page_view import accessible_env, find, label_of, page_nodes, press  # noqa: E402
 from panel import TITLE, black_boxes, settled_picture, start  # noqa: E402
 from pixels import Picture, readable_text_pixels  # noqa: E402
 
@@ -158,11 +158,11 @@ def save_layout_as(d, program, name, picture=None):
     asked for it); the program is left running."""
     p = d.spawn([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=accessible_env(d.env))
     (panel,) = d.wait_for(lambda: d.windows(TITLE), what="the control panel window")
-    g = d.geometry(panel)
-    corner = (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]))
-    button = d.wait_for(lambda: [n for n in find(page_nodes(d, TITLE), "push button", "Save as") if n.w > 0],
-                        timeout=40, what="the Save as button")[0]
-    click(d, corner, button)
+    # The layout section's buttons may lie below the fold, where a player scrolls
+    # to them: pressed as the accessibility bus presses a control.
+    d.wait_for(lambda: [n for n in find(page_nodes(d, TITLE), "push button", "Save as") if n.w > 0],
+               timeout=40, what="the Save as button")
+    assert press(d, TITLE, "push button", "Save as"), "the Save as button could not be pressed"
     (dialog,) = d.wait_for(lambda: [w for w in d.windows(TITLE) if w != panel], what="the layout name prompt")
     assert hex(int(panel)) in d.run(["xprop", "-id", dialog, "WM_TRANSIENT_FOR"])
     d.wait_for(lambda: d.run(["xdotool", "getwindowfocus"]).strip() == dialog, what="the prompt to take the keyboard")

@@ -50,10 +50,11 @@ def click(d, corner, node):
 def press(d, title, role, label):
     """Presses the first control of that role and label in the window's page as its
     accessible action does (a click that needs no scrolling to it); whether one was
-    there to press."""
-    out = subprocess.run(["/usr/bin/python3", os.path.abspath(__file__), title, role, label],
-                         env=accessible_env(d.env), capture_output=True, text=True, timeout=60)
-    return out.returncode == 0 and out.stdout.strip() == "pressed"
+    there to press. What the press does may hold the page (a prompt), so it is
+    not waited for."""
+    presser = d.spawn(["/usr/bin/python3", os.path.abspath(__file__), title, role, label],
+                      env=accessible_env(d.env), stdout=subprocess.PIPE, text=True)
+    return presser.stdout.readline().strip() == "pressing"
 
 
 def _dump(title, press_role=None, press_label=None):
@@ -75,8 +76,8 @@ def _dump(title, press_role=None, press_label=None):
         name = a.get_name() or ""
         if press_role and a.get_role_name() == press_role and name.casefold() == press_label.casefold() \
                 and "Action" in interfaces:
+            print("pressing", flush=True)
             Atspi.Action.do_action(a, 0)
-            print("pressed")
             sys.exit(0)
         if (name or text.strip()) and "Component" in interfaces:
             x, y, w, h = extents(a)
