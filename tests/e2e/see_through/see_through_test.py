@@ -1,20 +1,23 @@
 #!/usr/bin/python3
 """The overlays over a white stand-in game, with WebKit drawing as players run it,
-with and without a compositor: where an overlay's page draws nothing the game
-shows (the empty tracker, the AFK band, the HUD's and the mini map's corners), translucent parts blend with the game
-under a compositor, a click where the empty tracker draws nothing reaches the
-game, and the control panel says that the overlays need a compositor only when
-there is none; a compositor that starts later gives the overlays their blending back.
+with and without a compositor (picom beside openbox, xfwm4's own): where an
+overlay's page draws nothing the game shows (the empty tracker, the AFK band, the
+HUD's and the mini map's corners, around the toast, everywhere but the marker of
+the AFK "subtle" style, between the layout editor's cards), translucent parts
+blend with the game under a compositor (the HUD's panel, the layout editor's dim),
+a click where the empty tracker draws nothing reaches the game, and the control
+panel says that the overlays need a compositor only when there is none; a
+compositor that starts later gives the overlays their blending back.
 
-usage: see_through_test.py PROGRAM GAME_PROBE CASE ARTIFACTS"""
+usage: see_through_test.py PROBE GAME_PROBE CASE ARTIFACTS (PROBE: the program with
+page orders on standard input)"""
 import collections
+import json
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "afk"))
-from afk_test import Panel  # noqa: E402  the control panel scrolled to its AFK switch
+import probe  # noqa: E402
 import stand_in_game  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from hud import TITLE as HUD_TITLE  # noqa: E402
@@ -26,6 +29,15 @@ from tracked_cards import TRACKER_TITLE  # noqa: E402
 
 GAME = (255, 255, 255)
 BAND_TITLE = "AFK"
+TOAST_TITLE = "MOX"
+EDITOR_TITLE = "Screen Layout"
+BAND = {"visible": True, "message": "PLAYER IS CURRENTLY AFK", "style": "banner"}
+# The subtle style's marker: a small text in the screen's top left corner.
+SUBTLE_MARKER = (0, 0, 960, 120)
+# The layout editor dims the game by its 42 % black, under a compositor.
+DIMMED = tuple(round(c * 0.58) for c in GAME)
+# Each case: the window manager and the compositor.
+CASES = {"bare": ("openbox", None), "picom": ("openbox", "picom"), "xfwm4": ("xfwm4", "xfwm4")}
 NO_COMPOSITOR_NOTICE = "The overlays need a compositor to blend with the game."
 # The tracker's head and its "no recipes" line, and some room for larger fonts.
 TRACKER_DRAWN_HEIGHT = 110
@@ -42,7 +54,11 @@ def shot(d, artifacts, name, box):
 
 def not_game(picture, rows, columns):
     """The points of those rows and columns where the game does not show."""
-    return [(x, y) for y in rows for x in columns if not near(picture.at(x, y), GAME, 8)]
+    return not_game_at(picture, [(x, y) for y in rows for x in columns])
+
+
+def not_game_at(picture, points):
+    return [(x, y) for x, y in points if not near(picture.at(x, y), GAME, 8)]
 
 
 def free_rows(tracker, hud):
@@ -58,14 +74,97 @@ def panel_notice(d):
     return [n for n in page_nodes(d, PANEL) if NO_COMPOSITOR_NOTICE in (n.name or n.text)]
 
 
-def check_overlays(program, probe, artifacts, compositor):
-    with Desktop(player_mode=True, compositor=compositor) as d:
-        game = stand_in_game.start(probe, d.root, d.env, options=("--fullscreen",))
+def publish(p, command, args, label="main"):
+    p.send(f"eval {label} __VDR__.invoke({json.dumps(command)}, {json.dumps(args)})")
+
+
+def shown_at(d, title, size=None):
+    """The window's rectangle once it is mapped beyond the one pixel it is held at
+    until its page has drawn (and of that size, if given)."""
+    def placed():
+        wids = d.windows(title)
+        found = wids and rect(d, wids[0])
+        return found and found[2] > 1 and (size is None or found[2:] == size) and found
+    return d.wait_for(placed, timeout=30, what=f"the {title} window")
+
+
+def outside(boxes, step):
+    """The points of the screen, step apart, that lie in none of the boxes."""
+    return [(x, y) for y in range(0, 1080, step) for x in range(0, 1920, step)
+            if not any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in boxes)]
+
+
+def check_the_toast(d, p, artifacts):
+    """Around the toast's rounded box, in the margin of its window, the game shows."""
+    publish(p, "vdr_mox_toast_publish", {"status": {"visible": True, "message": "Deal accepted"}})
+    toast = shown_at(d, TOAST_TITLE)
+    margin = [(x, y) for x in range(0, toast[2], 5) for y in (0, 6)] + [
+        (x, y) for x in (0, 6, toast[2] - 7, toast[2] - 1) for y in range(0, toast[3], 5)]
+
+    def margin_shows_the_game():
+        picture = shot(d, artifacts, "toast", toast)
+        # (Until its page has drawn, the window shows one pixel.)
+        drawn = not near(picture.at(toast[2] // 2, toast[3] // 2), GAME, 40)
+        return drawn and not not_game_at(picture, margin) or None
+
+    d.wait_for(margin_shows_the_game, timeout=20,
+               what=f"the game around the toast ({artifacts}/toast.png: "
+                    f"{not_game_at(shot(d, artifacts, 'toast', toast), margin)[:5]})")
+    publish(p, "vdr_mox_toast_publish", {"status": {"visible": False}})
+
+
+def check_the_subtle_style(d, p, artifacts, covered):
+    """The AFK window over the whole screen in the subtle style: the game shows
+    everywhere but its marker and the windows below it."""
+    publish(p, "vdr_afk_banner_publish", {"status": dict(BAND, style="subtle")})
+    shown_at(d, BAND_TITLE, (1920, 1080))
+    points = outside(covered + [SUBTLE_MARKER], 16)
+
+    def the_game_shows():
+        picture = shot(d, artifacts, "subtle", (0, 0, 1920, 1080))
+        marker = any(not near(picture.at(x, y), GAME, 40) for y in range(10, 60, 2) for x in range(10, 480, 2))
+        return marker and not not_game_at(picture, points) or None
+
+    d.wait_for(the_game_shows, timeout=20,
+               what=f"the game around the subtle AFK marker ({artifacts}/subtle.png: "
+                    f"{not_game_at(shot(d, artifacts, 'subtle', (0, 0, 1920, 1080)), points)[:5]})")
+
+
+def check_the_layout_editor(d, p, artifacts, covered, compositor):
+    """The layout editor over the whole screen: between its cards and its bar the
+    game shows, dimmed under a compositor."""
+    publish(p, "vdr_layout_editor_open", {"payload": {
+        "profileName": "Default", "slots": {},
+        "enabled": {"hud": True, "crafting": True, "tracker": True, "minimap": False}}})
+    shown_at(d, EDITOR_TITLE, (1920, 1080))
+    points = outside(covered, 20)
+    want = DIMMED if compositor else GAME
+    seen = []
+
+    def the_game_shows():
+        picture = shot(d, artifacts, "editor", (0, 0, 1920, 1080))
+        colours = [picture.at(x, y) for x, y in points]
+        seen[:] = [sum(near(c, want, 8) for c in colours) / len(colours)]
+        # Its cards stand in some of those points once its page has drawn.
+        return 0.6 <= seen[0] <= 0.97 or None
+
+    try:
+        d.wait_for(the_game_shows, timeout=20, what="the game between the layout editor's cards")
+    except AssertionError:
+        raise AssertionError(f"the game shows at {seen[0]:.0%} of the layout editor's free points "
+                             f"({artifacts}/editor.png)") from None
+    publish(p, "vdr_layout_editor_close", {}, label="vdr-layout-editor")
+    d.wait_for(lambda: not d.windows(EDITOR_TITLE), what="the layout editor to close")
+
+
+def check_overlays(program, game_probe, artifacts, case):
+    window_manager, compositor = CASES[case]
+    with Desktop(window_manager=window_manager, player_mode=True, compositor=compositor) as d:
+        game = stand_in_game.start(game_probe, d.root, d.env, options=("--fullscreen",))
         d.procs.append(game.proc)
         d.wait_for(game.window, what="the stand-in game's window")
         env = dict(accessible_env(d.env), VDR_FORCE_HUD="1")
-        d.spawn([program], env=env, stdout=subprocess.DEVNULL)
-        panel = d.wait_for(lambda: d.windows(PANEL), timeout=60, what="the control panel")[0]
+        p = probe.Program(d, program, env=env)
         hud = rect(d, d.wait_for(lambda: d.windows(HUD_TITLE), timeout=30, what="the Ops HUD")[0])
         tracker = rect(d, d.wait_for(lambda: d.windows(TRACKER_TITLE), what="the empty tracker")[0])
 
@@ -76,8 +175,7 @@ def check_overlays(program, probe, artifacts, compositor):
             d.wait_for(lambda: len(panel_notice(d)) == 1, what="the control panel's word on the compositor")
 
         # The AFK switch shows the band and brings the game forward with the wipe.
-        afk = Panel(d, panel, artifacts)
-        afk.click(afk.afk_switch())
+        p.send("eval main document.getElementById('togAfk').click()")
         band = rect(d, d.wait_for(lambda: d.windows(BAND_TITLE), what="the AFK band")[0])
         d.wait_for(lambda: d.active_window() == game.window(), what="the game in front")
 
@@ -132,6 +230,14 @@ def check_overlays(program, probe, artifacts, compositor):
         d.wait_for(lambda: point in game.clicks(), timeout=5,
                    what=f"the click at {point} in the game: {game.clicks()}")
 
+        check_the_toast(d, p, artifacts)
+        covered = [rect(d, wid) for title in (PANEL, HUD_TITLE, TRACKER_TITLE) for wid in d.windows(title)]
+        covered.append(minimap)
+        check_the_subtle_style(d, p, artifacts, covered)
+        publish(p, "vdr_afk_banner_publish", {"status": BAND})
+        shown_at(d, BAND_TITLE, band[2:])
+        check_the_layout_editor(d, p, artifacts, covered + [band], compositor)
+
         if not compositor:
             # A compositor that starts later: the band's faded ends show the game
             # again, and the control panel's word goes.
@@ -147,5 +253,5 @@ def check_overlays(program, probe, artifacts, compositor):
 
 if __name__ == "__main__":
     os.makedirs(sys.argv[4], exist_ok=True)
-    check_overlays(sys.argv[1], sys.argv[2], sys.argv[4], {"bare": None, "picom": "picom"}[sys.argv[3]])
+    check_overlays(sys.argv[1], sys.argv[2], sys.argv[4], sys.argv[3])
     print("1 passed, 0 failed")
