@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop  # noqa: E402
 from hud import flag_lines, start_forced  # noqa: E402
 from minimap import TITLE, click, corner, open_from_the_maps_tab, open_from_thumbnail, screen_shot, \
-    shows_a_picture, shows_the_ring  # noqa: E402
+    shown_past_its_first_pixel, shows_a_picture, shows_the_ring  # noqa: E402
 
 # 380 x 380 centred on the 1920 x 1080 screen at 96 DPI.
 SIDE, LEFT, TOP = 380, 770, 350
@@ -29,6 +29,7 @@ def case_thumbnail_opens_the_map_and_its_close_hides_it(program, artifacts):
         state = d.run(["xprop", "-id", wid, "_NET_WM_STATE"])
         assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
         assert hex(int(wid)) not in d.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]), "the map took the focus"
+        d.wait_for(lambda: shown_past_its_first_pixel(d, wid), what="the map page drawn")
         map_shot = os.path.join(artifacts, "e2e_minimap_open.png")
         d.wait_for(lambda: shows_the_ring(screen_shot(d, map_shot, LEFT, TOP, SIDE, SIDE)),
                    what=f"the map page painted ({map_shot})")

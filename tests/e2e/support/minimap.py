@@ -40,6 +40,18 @@ def screen_shot(d, path, x, y, width, height):
     return Picture(d.screen_shot(path, x, y, width, height))
 
 
+def shown_past_its_first_pixel(d, wid):
+    """Whether the window shows more than the one pixel an overlay shows until its
+    page has drawn: unshaped, or shaped to more than that pixel. Until then the
+    screen there shows what lies below it, which pixel checks could take for it."""
+    out = d.run(["xwininfo", "-id", str(wid), "-shape"])
+    for line in out.splitlines():
+        if "Window shape extents:" in line:
+            size = line.split(":", 1)[1].split("+", 1)[0].strip()
+            return size != "1x1"
+    return "No window shape defined" in out
+
+
 def shows_the_ring(picture):
     """The map page painted: the gold ring of its compass."""
     gold = sum(1 for y in range(picture.height) for x in range(0, picture.width, 2)
