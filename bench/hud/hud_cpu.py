@@ -16,6 +16,10 @@ private Xvfb desktop (tests/e2e/support/desktop.py):
     own built page (markup and CSS, from the build's dist folder, or --dist) without
     its script, with the same three clocks ticking in the HUD's own elements: what the
     program costs beyond it is its script and the layer;
+  - "drawn": the same, with the Hangar tab's five lamps and its progress bar drawn as
+    the seeded program draws them when the measure starts (its page computes them
+    with the HUD's own hangar cycle, the built-in one the seeded program falls back
+    on): what the page draws through its script, without the script;
   - "floor": the same with --tracker --hud alone, every page static.
 The tree is the process and every descendant (web processes, the network process),
 found afresh at each slice; the timer is utime + stime from /proc/<pid>/stat.
@@ -63,6 +67,25 @@ def hud_page_without_script(dist, into):
     return into
 
 
+def with_lamps_drawn(page, into):
+    """The page at page with the lamps and the cycle bar the seeded program shows now,
+    from the HUD's own hangar cycle (under web/); written to into."""
+    script = ("import('./assets/hud/hangarCycle.js').then((m) => { const s = m.hangarSnapshot("
+              "m.deriveHangarCfg(m.FALLBACK_CFG), Date.now()); "
+              "console.log(JSON.stringify([s.lightColors, Math.round(s.cycleProgress * 100)])); });")
+    out = subprocess.run(["node", "-e", script], cwd=HERE.parent.parent / "web", capture_output=True, text=True,
+                         check=True).stdout
+    colours, percent = json.loads(out)
+    lamps = "".join(f'<span class="led {c}" data-i="{i}"></span>' for i, c in enumerate(colours, 1))
+    html = Path(page).read_text()
+    drawn = html.replace('<div id="leds" class="leds"></div>', f'<div id="leds" class="leds">{lamps}</div>')
+    drawn = drawn.replace('<div id="cycleBar"></div>', f'<div id="cycleBar" style="width: {percent}%;"></div>')
+    if drawn.count('class="led ') != len(colours) or "cycleBar\" style" not in drawn:
+        raise SystemExit("hud_cpu: the HUD page's lamps or cycle bar are not where this measure expects them")
+    Path(into).write_text(drawn)
+    return into
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program")
@@ -79,22 +102,26 @@ def main():
     dist = Path(args.dist) if args.dist else Path(args.program).resolve().parent.parent / "dist"
     load_before = os.getloadavg()
     mode = {"tray": True, "player_mode": args.player_mode}
-    with Desktop(**mode) as dp, Desktop(**mode) as dt, Desktop(**mode) as do, Desktop(**mode) as df:
+    with (Desktop(**mode) as dp, Desktop(**mode) as dt, Desktop(**mode) as do, Desktop(**mode) as dd,
+          Desktop(**mode) as df):
         program, seeded = start_seeded_program(dp, args.program)
         ticking = start_floor(dt, args.floor, "--ticking")
         page = hud_page_without_script(dist, Path(do.env["TMPDIR"]) / "ops-hud.html")
         overlay = start_floor(do, args.floor, "--overlay", "--hud-page", str(page))
+        lamps = with_lamps_drawn(page, Path(dd.env["TMPDIR"]) / "ops-hud.html")
+        drawn = start_floor(dd, args.floor, "--overlay", "--hud-page", str(lamps))
         floor = start_floor(df, args.floor)
         time.sleep(args.warmup)
         wall, slices, totals = measure({"program": program.pid, "ticking": ticking.pid, "overlay": overlay.pid,
-                                        "floor": floor.pid}, args.seconds, args.slice)
+                                        "drawn": drawn.pid, "floor": floor.pid}, args.seconds, args.slice)
     load_after = os.getloadavg()
 
     print(f"CPU of the whole tree over {wall:.0f} s in {len(slices['program'])} slices "
           f"(clock ticks of {1000 / CLK_TCK:.0f} ms); load average {load_before[0]:.1f} before, "
           f"{load_after[0]:.1f} after, {os.cpu_count()} cores; timers seeded: {'yes' if seeded else 'NO'}")
     results = report(wall, slices, totals)
-    ratios = print_ratios(slices, [("program", "overlay"), ("program", "ticking"), ("program", "floor")])
+    ratios = print_ratios(slices, [("program", "overlay"), ("program", "drawn"), ("program", "ticking"),
+                                   ("program", "floor")])
     if args.json:
         Path(args.json).write_text(json.dumps({"seconds": round(wall, 3), "load": [load_before, load_after],
                                                "seeded": seeded, "results": results, "ratios": ratios},
