@@ -8,6 +8,7 @@ the player's environment asks WebKit not to composite.
 
 usage: first_show_test.py PROBE GAME_PROBE CASE ARTIFACTS (PROBE: the program with
 page orders on standard input)"""
+import contextlib
 import json
 import os
 import sys
@@ -86,6 +87,16 @@ def start(d, env=None):
     game = stand_in_game.start(GAME_PROBE, d.root, d.env, options=("--fullscreen",))
     d.wait_for(game.window, what="the stand-in game's window")
     p = probe.Program(d, PROBE, env=env)
+    # The panel's own start-up publish hides the HUD it has switched off; ours
+    # must come after it, or that later hide wins over it.
+    log = os.path.join(d.env["TMPDIR"], "vdr-overlay-debug.log")
+
+    def panel_published():
+        with contextlib.suppress(FileNotFoundError), open(log) as f:
+            return "publish visible=" in f.read()
+        return False
+
+    d.wait_for(panel_published, what="the control panel's start-up publish")
     return game, p
 
 
