@@ -29,7 +29,7 @@ short slices (2 s by default) put the HUD's once-a-second work in every one of t
 so the slices' ratios agree.
 
 usage: hud_cpu.py PROGRAM FLOOR [--seconds 60] [--slice 2] [--warmup 8] [--dist DIR] [--json FILE]
-                  [--player-mode]
+                  [--player-mode] [--compositor picom]
 """
 import argparse
 import json
@@ -97,11 +97,13 @@ def main():
     parser.add_argument("--json")
     parser.add_argument("--player-mode", action="store_true",
                         help="WebKit's compositing on, as players run it (default: the desktop tests' faster mode)")
+    parser.add_argument("--compositor", choices=["picom"],
+                        help="every desktop with a compositor beside its window manager (default: none)")
     args = parser.parse_args()
 
     dist = Path(args.dist) if args.dist else Path(args.program).resolve().parent.parent / "dist"
     load_before = os.getloadavg()
-    mode = {"tray": True, "player_mode": args.player_mode}
+    mode = {"tray": True, "player_mode": args.player_mode, "compositor": args.compositor}
     with (Desktop(**mode) as dp, Desktop(**mode) as dt, Desktop(**mode) as do, Desktop(**mode) as dd,
           Desktop(**mode) as df):
         program, seeded = start_seeded_program(dp, args.program)

@@ -10,7 +10,9 @@ ticks on its first tab untouched. PSS (/proc/PID/smaps_rollup) of each tree is
 sampled every --sample seconds and printed as a table, with the switching side over
 the floor; a growth that the floor does not show is the tabs' own.
 
-usage: memory_run.py PROGRAM [--minutes 120] [--switch 10] [--sample 60] [--json FILE]"""
+--player-mode runs both desktops as players run WebKit (its compositing on).
+
+usage: memory_run.py PROGRAM [--minutes 120] [--switch 10] [--sample 60] [--player-mode] [--json FILE]"""
 import argparse
 import json
 import os
@@ -48,11 +50,13 @@ def main():
     parser.add_argument("--minutes", type=float, default=120.0)
     parser.add_argument("--switch", type=float, default=10.0)
     parser.add_argument("--sample", type=float, default=60.0)
+    parser.add_argument("--player-mode", action="store_true")
     parser.add_argument("--json")
     args = parser.parse_args()
     load_before = os.getloadavg()
     rows = []
-    with Desktop(tray=True) as ds, Desktop(tray=True) as df:
+    mode = dict(tray=True, player_mode=args.player_mode)
+    with Desktop(**mode) as ds, Desktop(**mode) as df:
         switching, _ = start_seeded_program(ds, args.program)
         floor, _ = start_seeded_program(df, args.program)
         wid = ds.wait_for(lambda: ds.windows(HUD_TITLE), timeout=60, what="the HUD window")[0]

@@ -116,17 +116,21 @@ void serve_page(WebKitURISchemeRequest* request, gpointer) {
 
 bool g_overlay = false;
 
-// As the layer sets up a see-through overlay; without compositing (the tests'
-// faster mode, which sets WebKit's own switch for the floor) WebKit gets an
-// opaque base, as the layer gives it there.
+// As the layer sets up a see-through overlay: without compositing (the tests'
+// faster mode, which sets WebKit's own switch for the floor) and on a screen
+// without a compositor, WebKit draws uncomposited on an opaque base, as the layer
+// has it draw there.
 void make_overlay(GtkWidget* window, GtkWidget* view) {
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
-        gtk_widget_set_visual(window, visual);
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
     gtk_widget_set_app_paintable(window, TRUE);
     const char* off = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
-    const GdkRGBA base{0, 0, 0, off && *off && g_strcmp0(off, "0") != 0 ? 1.0 : 0.0};
+    const bool uncomposited = (off && *off && g_strcmp0(off, "0") != 0) || !gdk_screen_is_composited(screen);
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    if (uncomposited) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    const GdkRGBA base{0, 0, 0, uncomposited ? 1.0 : 0.0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &base);
 }
 

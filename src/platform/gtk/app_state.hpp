@@ -56,6 +56,8 @@ struct WindowRecord {
     // reported drawing, and the shapes it was given last.
     bool transparent = false;
     bool clicks_where_drawn = false;
+    // The colour under the page, as its options ask (view_drawing.cpp); none: WebKit's white.
+    std::optional<GdkRGBA> view_base;
     std::optional<std::vector<DrawnBox>> drawn;
     std::optional<WindowShapes> shapes;
     // Shown only once its page has drawn (first_frame.cpp): while `held`, a show
@@ -124,8 +126,10 @@ void let_toolkit_follow_accept_focus();
 // sets them even when they have not changed (a window manager that took the
 // window on since has not seen them).
 void apply_window_shapes(WindowRecord& record, bool again = false);
-// Reshapes every window, and tells every page, when a compositor comes or goes.
+// Reshapes every window, redraws every view as apply_view_drawing says, and tells
+// every page, when a compositor comes or goes.
 void follow_compositor(App& app);
+bool screen_composited();
 
 // ---- monitors (monitors.cpp) ----
 // The monitor GDK calls primary; the first one when the display names none (an X
@@ -229,8 +233,9 @@ void reveal_once_drawn(WindowRecord& record);
 // Before any view exists: WebKit's compositing stays on whatever the environment
 // says, unless the desktop tests' switch asks for their faster mode.
 void choose_view_drawing();
-// Sets the view's drawing as chosen; true when it draws without compositing.
-bool apply_view_drawing(WebKitWebView* view);
+// Sets the view's drawing as chosen for its window and the screen now, and its base
+// (`view_base`, made opaque where it draws without compositing).
+void apply_view_drawing(WindowRecord& record);
 // Evaluates now when a page of the application's origin is loaded; keeps the script
 // while a load is under way; drops it for any other page.
 void run_page_script(WindowRecord& record, std::string script);

@@ -81,7 +81,7 @@ void hold_until_drawn(WindowRecord& record) {
 void reveal_once_drawn(WindowRecord& record) {
     if (!record.held || !record.page_loaded || !gtk_widget_get_mapped(GTK_WIDGET(record.window))) return;
     auto* wait = new FrameWait{record.app, record.label, record.serial, record.hold_round};
-    const bool blended = gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(record.window)));
+    const bool blended = screen_composited();
     webkit_web_view_call_async_javascript_function(record.view, frames_drawn_script(blended).c_str(), -1, nullptr,
                                                    nullptr, nullptr, nullptr, on_frames_drawn, wait);
 }

@@ -3,6 +3,15 @@
 // each partial repaint of a see-through view over the frame before it, so such a
 // view needs an opaque base there, and every overlay would cover the game in black.
 //
+// On a screen without a compositor nothing can blend, and GDK's GL drawing of
+// WebKit's composited frames leaves the top rows of a see-through window unpainted
+// (some 60 pixels, black over the game: the layout editor's bar, the tracker's
+// head). There a see-through view draws uncomposited, on an opaque base, and the
+// window is cut to what its page draws (window_shapes.cpp); it composites again
+// once a compositor comes. WebKit takes the choice once, when a page's web process
+// starts, so a view whose choice changes is given a new process and its page is
+// loaded again (the core's page-load handlers bring its state back).
+//
 // WebKit decides when a view's settings are made, in this process: with
 // WEBKIT_DISABLE_COMPOSITING_MODE or WEBKIT_DISABLE_DMABUF_RENDERER set (to
 // anything but "0") their hardware-acceleration policy is "never", and setting it
@@ -13,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/debug_log.hpp"
 #include "platform/gtk/app_state.hpp"
 
 namespace vdr::platform::gtk {
@@ -46,13 +56,26 @@ void choose_view_drawing() {
     if (cure_asked) setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", 0);
 }
 
-bool apply_view_drawing(WebKitWebView* view) {
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_hardware_acceleration_policy(settings, uncomposited
-                                                                   ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
-                                                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+void apply_view_drawing(WindowRecord& record) {
+    WebKitSettings* settings = webkit_web_view_get_settings(record.view);
+    const bool never = uncomposited || (record.transparent && !screen_composited());
+    const auto policy = never ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    const auto before = webkit_settings_get_hardware_acceleration_policy(settings);
+    if (before != policy) webkit_settings_set_hardware_acceleration_policy(settings, policy);
+    const bool changed = webkit_settings_get_hardware_acceleration_policy(settings) != before;
+    // A page waiting out a crash's pause gets its new process with its next load.
+    if (changed && webkit_web_view_get_uri(record.view) && !record.crash_notice_shown) {
+        append_debug_log("page " + record.label + (never ? ": drawing it uncomposited" : ": compositing it") +
+                         " from a new web process");
+        webkit_web_view_terminate_web_process(record.view);
+        webkit_web_view_reload(record.view);
+    }
+    if (!record.view_base) return;
+    GdkRGBA base = *record.view_base;
     // A machine where WebKit cannot composite at all keeps "never".
-    return webkit_settings_get_hardware_acceleration_policy(settings) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    if (webkit_settings_get_hardware_acceleration_policy(settings) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER)
+        base.alpha = 1.0;
+    webkit_web_view_set_background_color(record.view, &base);
 }
 
 }  // namespace vdr::platform::gtk

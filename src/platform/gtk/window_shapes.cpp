@@ -8,12 +8,12 @@
 
 namespace vdr::platform::gtk {
 
-namespace {
-
 bool screen_composited() {
     GdkScreen* screen = gdk_screen_get_default();
     return screen && gdk_screen_is_composited(screen);
 }
+
+namespace {
 
 // A null region (the whole window) gives GDK nothing to set: the shape is taken away.
 void set_region(GdkWindow* native, const ShapeRegion& region, bool input) {
@@ -32,7 +32,10 @@ void set_region(GdkWindow* native, const ShapeRegion& region, bool input) {
 
 void on_composited_changed(GdkScreen*, gpointer data) {
     App& app = *static_cast<App*>(data);
-    for (auto& [label, record] : app.windows) apply_window_shapes(*record);
+    for (auto& [label, record] : app.windows) {
+        apply_view_drawing(*record);
+        apply_window_shapes(*record);
+    }
     emit_to_all(app, kCompositorEvent, screen_composited());
 }
 

@@ -198,16 +198,6 @@ void apply_window_options(GtkWindow* window, const WindowOptions& o, const AppCo
 
 void apply_view_options(WebKitWebView* view, const WindowOptions& o, const Units& units) {
     webkit_web_view_set_zoom_level(view, units.zoom());
-    const bool uncomposited = gtk::apply_view_drawing(view);
-    if (o.transparent || o.background) {
-        GdkRGBA color = o.background ? rgba_of(*o.background) : GdkRGBA{0, 0, 0, 0};
-        // Without compositing, WebKit 2.50 blends each partial repaint of a
-        // see-through view over the frame before it: a hidden or moved element
-        // leaves a faint copy behind and translucent parts grow more opaque. An
-        // opaque base makes every repainted pixel replace the old one.
-        if (uncomposited) color.alpha = 1.0;
-        webkit_web_view_set_background_color(view, &color);
-    }
     // Without a drop target the view takes no drops at all. With one the page sees
     // the drag, and what it does not take is never loaded as the page: WebKit loads
     // no local file for our origin, and the navigation guard refuses the rest.
@@ -288,6 +278,8 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     record.on_page_load = o.on_page_load;
     record.transparent = o.transparent;
     record.clicks_where_drawn = o.clicks_where_drawn;
+    if (o.background) record.view_base = rgba_of(*o.background);
+    else if (o.transparent) record.view_base = GdkRGBA{0, 0, 0, 0};
     record.shown_once_drawn = o.shown_once_drawn;
     app.windows.emplace(o.label, std::move(owned));
 
@@ -299,6 +291,7 @@ Result<Window> build_window(App& app, const WindowOptions& o) {
     gtk::attach_navigation_guard(record);
     gtk::attach_page_dialogs(record);
     gtk::attach_crash_reload(record);
+    gtk::apply_view_drawing(record);
 
     // The load goes first. A view that the window's realize had sized before its
     // page was started now and then spent its first draw after the map in a wait

@@ -5,9 +5,11 @@ overlay's page draws nothing the game shows (the empty tracker, the AFK band, th
 HUD's and the mini map's corners, around the toast, everywhere but the marker of
 the AFK "subtle" style, between the layout editor's cards), translucent parts
 blend with the game under a compositor (the HUD's panel, the layout editor's dim),
-a click where the empty tracker draws nothing reaches the game, and the control
-panel says that the overlays need a compositor only when there is none; a
-compositor that starts later gives the overlays their blending back.
+a click where the empty tracker draws nothing reaches the game, what the overlays
+draw shows without a compositor too (the tracker's title and the editor's bar at
+the tops of their windows), and the control panel says that the overlays need a
+compositor only when there is none; a compositor that starts later gives the
+overlays their blending back, and one that stops leaves them drawn.
 
 usage: see_through_test.py PROBE GAME_PROBE CASE ARTIFACTS (PROBE: the program with
 page orders on standard input)"""
@@ -41,6 +43,9 @@ CASES = {"bare": ("openbox", None), "picom": ("openbox", "picom"), "xfwm4": ("xf
 NO_COMPOSITOR_NOTICE = "The overlays need a compositor to blend with the game."
 # The tracker's head and its "no recipes" line, and some room for larger fonts.
 TRACKER_DRAWN_HEIGHT = 110
+# The tracker's title, "Tracked", in its gold, at the top left of its window.
+TRACKER_TITLE_BOX = (8, 4, 90, 34)
+TRACKER_TITLE_GOLD = (232, 197, 106)
 
 
 def rect(d, wid):
@@ -68,6 +73,14 @@ def free_rows(tracker, hud):
     hx, hy, hw, hh = hud
     overlapping = hx < x + w and x < hx + hw
     return [r for r in range(TRACKER_DRAWN_HEIGHT, h) if not (overlapping and hy <= y + r < hy + hh)]
+
+
+def title_drawn(picture):
+    """Whether the tracker's title shows in its gold (without a compositor the top of
+    a see-through window once stayed black)."""
+    left, top, right, bottom = TRACKER_TITLE_BOX
+    gold = sum(near(picture.at(x, y), TRACKER_TITLE_GOLD, 40) for y in range(top, bottom) for x in range(left, right))
+    return gold >= 10
 
 
 def panel_notice(d):
@@ -144,15 +157,16 @@ def check_the_layout_editor(d, p, artifacts, covered, compositor):
     def the_game_shows():
         picture = shot(d, artifacts, "editor", (0, 0, 1920, 1080))
         colours = [picture.at(x, y) for x, y in points]
-        seen[:] = [sum(near(c, want, 8) for c in colours) / len(colours)]
-        # Its cards stand in some of those points once its page has drawn.
-        return 0.6 <= seen[0] <= 0.97 or None
+        seen[:] = [sum(near(c, want, 8) for c in colours) / len(colours), sum(c == (0, 0, 0) for c in colours)]
+        # Its cards stand in some of those points once its page has drawn; its bar and
+        # its cards draw on dark fills, none of them pure black.
+        return 0.6 <= seen[0] <= 0.97 and not seen[1] or None
 
     try:
         d.wait_for(the_game_shows, timeout=20, what="the game between the layout editor's cards")
     except AssertionError:
-        raise AssertionError(f"the game shows at {seen[0]:.0%} of the layout editor's free points "
-                             f"({artifacts}/editor.png)") from None
+        raise AssertionError(f"the game shows at {seen[0]:.0%} of the layout editor's free points, "
+                             f"{seen[1]} of them pure black ({artifacts}/editor.png)") from None
     publish(p, "vdr_layout_editor_close", {}, label="vdr-layout-editor")
     d.wait_for(lambda: not d.windows(EDITOR_TITLE), what="the layout editor to close")
 
@@ -167,6 +181,12 @@ def check_overlays(program, game_probe, artifacts, case):
         p = probe.Program(d, program, env=env)
         hud = rect(d, d.wait_for(lambda: d.windows(HUD_TITLE), timeout=30, what="the Ops HUD")[0])
         tracker = rect(d, d.wait_for(lambda: d.windows(TRACKER_TITLE), what="the empty tracker")[0])
+
+        # What the tracker draws at the top of its window shows without a compositor
+        # too. (Under xfwm4 the HUD stands above the tracker's title.)
+        if not compositor:
+            d.wait_for(lambda: title_drawn(shot(d, artifacts, "tracker_title", tracker)), timeout=20,
+                       what=f"the tracker's title ({artifacts}/tracker_title.png)")
 
         # Said once in the control panel, only without a compositor.
         if compositor:
@@ -249,6 +269,16 @@ def check_overlays(program, game_probe, artifacts, case):
             d.wait_for(band_fades_out, timeout=20,
                        what=f"the game through the band's left end ({artifacts}/band_composited.png)")
             d.wait_for(lambda: not panel_notice(d), what="the control panel's word on the compositor to go")
+        elif compositor == "picom":
+            # A compositor that stops (as KWin suspends its own for a fullscreen game):
+            # the overlays still draw, their tops too, and the game shows around them.
+            publish(p, "vdr_afk_banner_publish", {"status": dict(BAND, visible=False)})
+            d.stop_picom()
+            d.wait_for(lambda: title_drawn(shot(d, artifacts, "tracker_title", tracker)), timeout=20,
+                       what=f"the tracker's title once the compositor stopped ({artifacts}/tracker_title.png)")
+            d.wait_for(tracker_shows_the_game, timeout=20,
+                       what=f"the game around the tracker once the compositor stopped ({artifacts}/tracker.png)")
+            d.wait_for(lambda: len(panel_notice(d)) == 1, what="the control panel's word on the compositor")
 
 
 if __name__ == "__main__":

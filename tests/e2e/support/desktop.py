@@ -171,9 +171,16 @@ class Desktop:
 
     def start_picom(self):
         """Starts picom beside the window manager, now or later in a test."""
-        self.spawn(["picom", "--backend", "xrender", "--no-fading-openclose", "--config", "/dev/null"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.picom = self.spawn(["picom", "--backend", "xrender", "--no-fading-openclose", "--config", "/dev/null"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_for(self.composited, what="picom to composite the screen")
+
+    def stop_picom(self):
+        """Ends the picom start_picom started, as a manager that suspends its
+        compositing leaves the screen."""
+        self.picom.terminate()
+        self.picom.wait(limit(10))
+        self.wait_for(lambda: not self.composited(), what="the screen without a compositor")
 
     def composited(self):
         """Whether a compositing manager owns the screen (EWMH's _NET_WM_CM_S0)."""
