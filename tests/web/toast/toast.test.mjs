@@ -148,3 +148,37 @@ describe('look', () => {
     await t.close();
   });
 });
+
+// What an overlay page draws matters to the layer only without a compositor (and, for
+// the tracker, for its clicks: the tracker's own test): the report walks the whole page.
+describe('what it draws', () => {
+  const drawn = async (t) => (await t.log()).filter((e) => e.kind === 'drawn');
+  const show = (t) => applyToast(t, { visible: true, message: 'Deal accepted' });
+
+  test('is told only while no compositor blends the windows', async () => {
+    const t = await openToast();
+    await t.waitFor((log) => log.some((e) => e.kind === 'app' && e.call === 'isComposited'), 'the question');
+    await show(t);
+    await t.settleFrames();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.deepEqual(await drawn(t), [], 'reported under a compositor');
+
+    await t.fire('vdr-compositor', false);
+    await t.waitFor((log) => log.some((e) => e.kind === 'drawn' && e.boxes.length > 0), 'the area once the compositor went');
+    const count = (await drawn(t)).length;
+    await t.fire('vdr-compositor', true);
+    await applyToast(t, { visible: true, message: 'Another deal' });
+    await t.settleFrames();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal((await drawn(t)).length, count, 'reported once a compositor came back');
+    assert.deepEqual(t.errors, []);
+    await t.close();
+  });
+
+  test('without a compositor from the start, the shown toast is told', async () => {
+    const t = await openToast({ composited: false });
+    await show(t);
+    await t.waitFor((log) => log.some((e) => e.kind === 'drawn' && e.boxes.length > 0), 'the shown toast\'s area');
+    await t.close();
+  });
+});

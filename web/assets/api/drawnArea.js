@@ -4,7 +4,13 @@
 // them there). A part draws when it has a fill, a border or a picture, or text,
 // and a control counts whole; a dim layer over the whole page that only a
 // compositor can show is marked `data-backdrop` and counts only for what it holds.
+// Under a compositor no window is cut, and a report walks the whole page (on the
+// HUD at every tick of its clocks), so only a window that takes clicks only where
+// it draws reports then.
+import { isComposited } from './app.js';
 import { callPageApi } from './core.js';
+import { listen } from './event.js';
+import { COMPOSITOR } from './events.js';
 
 // A text's shadow reaches a little past its line boxes.
 const TEXT_MARGIN = 2;
@@ -133,15 +139,21 @@ export function drawnBoxes(root = document.body) {
 }
 
 // Tells the layer what the page draws now and after every change: to the page, its
-// size, its transitions and animations. Outside the layer it does nothing.
-export function followDrawnArea() {
+// size, its transitions and animations; while a compositor blends the windows only
+// `whileComposited` (a window whose clicks follow what it draws). Outside the layer
+// it does nothing.
+export function followDrawnArea({ whileComposited = false } = {}) {
   const api = globalThis.__VDR__;
   if (!api || typeof api.setDrawnArea !== 'function') return;
   let scheduled = false;
   let told = '';
+  // Until the layer answers, the page reports: a window without a compositor shows
+  // nothing of it before.
+  let composited = false;
   const report = () => {
     if (!scheduled) return;
     scheduled = false;
+    if (composited) return;
     const boxes = drawnBoxes();
     const text = JSON.stringify(boxes);
     if (text === told) return;
@@ -166,4 +178,28 @@ export function followDrawnArea() {
   window.addEventListener('resize', schedule);
   for (const type of ['transitionend', 'animationend', 'load', 'scroll']) document.addEventListener(type, schedule, true);
   schedule();
+  if (whileComposited) return;
+  followCompositor(schedule, (now) => {
+    composited = now;
+    // What the layer was told before may be long out of date.
+    told = '';
+  });
+}
+
+// Tells `changed` when a compositor comes or goes (the page starts as if none
+// blended), then schedules a report.
+function followCompositor(schedule, changed) {
+  let known = false;
+  const follow = (now) => {
+    if (typeof now !== 'boolean' || now === known) return;
+    known = now;
+    changed(now);
+    schedule();
+  };
+  listen(COMPOSITOR, (evt) => follow(evt.payload)).catch(() => {
+    // Without the event the page keeps the answer given at start.
+  });
+  isComposited().then(follow, () => {
+    // Unknown: the page goes on reporting.
+  });
 }

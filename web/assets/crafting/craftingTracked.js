@@ -131,4 +131,4 @@ async function boot() {
 }
 
 boot();
-followDrawnArea();
+followDrawnArea({ whileComposited: true });
