@@ -125,6 +125,10 @@ void window_set_ignore_cursor_events(const Window& w, bool ignore);
 // drawn-area call); it shapes a transparent window and one that takes clicks only
 // where it draws.
 void window_set_drawn_area(const Window& w, std::vector<DrawnBox> boxes);
+// The whole window's opacity, 0 to 1, as its page asks (the page object's window
+// opacity call): a compositor fades the window without its page drawing a frame;
+// without one it has no effect.
+void window_set_opacity(const Window& w, double opacity);
 void window_set_size(const Window& w, double logical_width, double logical_height);
 void window_set_position(const Window& w, std::int32_t physical_x, std::int32_t physical_y);
 // Loads a page of the embedded files (e.g. "ops-hud.html") into the window, from

@@ -1,6 +1,7 @@
 #include "platform/page_calls.hpp"
 
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -107,8 +108,9 @@ void run_command(App& app, const CommandHandler& commands, Invoke invoke, Pendin
 }
 
 // The layer's own calls: events, the application's identity, whether a compositor
-// blends the windows, the URL opener, what the page draws. An event's sender and
-// the window a drawn area shapes are the calling window, whatever the message says.
+// blends the windows, the URL opener, what the page draws, the window's opacity. An
+// event's sender and the window a drawn area shapes or an opacity fades are the
+// calling window, whatever the message says.
 void run_layer_call(App& app, const std::string& caller, const std::string& kind, Json& message,
                     PendingCall& pending) {
     if (kind == "emit") {
@@ -131,6 +133,15 @@ void run_layer_call(App& app, const std::string& caller, const std::string& kind
             return;
         }
         window_set_drawn_area(Window{&app, caller}, std::move(boxes.value()));
+        pending.resolve(nullptr);
+    } else if (kind == "opacity") {
+        auto it = message.find("value");
+        if (it == message.end() || !it->is_number() || !std::isfinite(it->get<double>()) ||
+            it->get<double>() < 0 || it->get<double>() > 1) {
+            pending.reject("the window opacity must be a number from 0 to 1");
+            return;
+        }
+        window_set_opacity(Window{&app, caller}, it->get<double>());
         pending.resolve(nullptr);
     } else if (kind == "openUrl") {
         Status opened = open_url(app, text_member(message, "url"));

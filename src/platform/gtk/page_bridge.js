@@ -110,6 +110,9 @@
     // What this window's page draws now, boxes in CSS pixels {x, y, width, height,
     // rx, ry}: without a compositor a see-through window shows only those.
     setDrawnArea: (boxes) => send({ kind: 'drawn', boxes }),
+    // The whole window's opacity, 0 to 1, which a compositor applies without the
+    // page drawing a frame; without one it changes nothing.
+    setWindowOpacity: (value) => send({ kind: 'opacity', value }),
     opener: Object.freeze({
       openUrl: (url) => send({ kind: 'openUrl', url: String(url) }),
     }),

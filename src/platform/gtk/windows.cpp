@@ -362,6 +362,14 @@ void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     });
 }
 
+// On the X window itself (_NET_WM_WINDOW_OPACITY): GTK's own opacity paints a
+// see-through window's whole content again at each change, the view included.
+void window_set_opacity(const Window& w, double opacity) {
+    window_op(w, [opacity](gtk::WindowRecord& r) {
+        if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(r.window))) gdk_window_set_opacity(native, opacity);
+    });
+}
+
 void window_set_size(const Window& w, double logical_width, double logical_height) {
     window_op(w, [logical_width, logical_height](gtk::WindowRecord& r) {
         const Units units = units_of(*r.app, r.window);

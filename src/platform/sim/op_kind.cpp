@@ -16,6 +16,7 @@ std::string op_kind_name(OpKind kind) {
         case OpKind::Focus: return "focus";
         case OpKind::AlwaysOnTop: return "always_on_top";
         case OpKind::IgnoreCursor: return "ignore_cursor";
+        case OpKind::Opacity: return "opacity";
         case OpKind::Shape: return "shape";
         case OpKind::Size: return "size";
         case OpKind::Position: return "position";

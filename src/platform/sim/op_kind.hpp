@@ -17,6 +17,7 @@ enum class OpKind {
     Focus,
     AlwaysOnTop,
     IgnoreCursor,
+    Opacity,  // the window's own opacity, which a compositor applies
     Shape,  // the window's bounding and input shapes changed
     Size,
     Position,

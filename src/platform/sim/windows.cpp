@@ -186,6 +186,12 @@ void window_set_ignore_cursor_events(const Window& w, bool ignore) {
     });
 }
 
+void window_set_opacity(const Window& w, double opacity) {
+    sim::with_window(w, [l = w.label, opacity](State& s, sim::SimWindow&) {
+        sim::record_locked(s, sim::OpKind::Opacity, l, std::to_string(opacity));
+    });
+}
+
 void window_set_size(const Window& w, double width, double height) {
     sim::with_window(w, [l = w.label, width, height](State& s, sim::SimWindow& sw) {
         double sc = sim::scale_of(s);

@@ -103,6 +103,12 @@ TEST_F(PageCalls, EachCallIsAnsweredOnceWhateverItsHandlerDoes) {
         {R"({"kind":"app","call":"identifier"})", false, nullptr, "unknown page call app"},
         {R"({"kind":"openUrl","url":"https://example.test/x"})", true, nullptr, ""},
         {R"({"kind":"openUrl","url":"file:///etc/passwd"})", false, nullptr, "url scheme not allowed"},
+        {R"({"kind":"opacity","value":0.96})", true, nullptr, ""},
+        {R"({"kind":"opacity","value":1})", true, nullptr, ""},
+        {R"({"kind":"opacity","value":1.5})", false, nullptr, "the window opacity must be a number from 0 to 1"},
+        {R"({"kind":"opacity","value":-0.1})", false, nullptr, "the window opacity must be a number from 0 to 1"},
+        {R"({"kind":"opacity","value":"0.5"})", false, nullptr, "the window opacity must be a number from 0 to 1"},
+        {R"({"kind":"opacity"})", false, nullptr, "the window opacity must be a number from 0 to 1"},
         {R"({"kind":"teleport"})", false, nullptr, "unknown page call teleport"},
         {R"({"kind":""})", false, nullptr, "malformed page call"},
         {R"({"cmd":"echo"})", false, nullptr, "malformed page call"},
@@ -117,6 +123,10 @@ TEST_F(PageCalls, EachCallIsAnsweredOnceWhateverItsHandlerDoes) {
         else EXPECT_EQ(got.error, c.error) << c.message;
     }
     EXPECT_EQ(sim::ops_of(OpKind::OpenUrl).size(), 1u);
+    // Only the two good opacities reached a window: the calling one.
+    const auto faded = sim::ops_of(OpKind::Opacity);
+    ASSERT_EQ(faded.size(), 2u);
+    EXPECT_EQ(faded[0].target, "main");
 }
 
 TEST_F(PageCalls, EventsGoToEveryWindowOrToTheOneNamedFromTheCallingWindow) {

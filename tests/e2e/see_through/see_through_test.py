@@ -16,7 +16,9 @@ page orders on standard input)"""
 import collections
 import json
 import os
+import re
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import probe  # noqa: E402
@@ -81,6 +83,13 @@ def title_drawn(picture):
     left, top, right, bottom = TRACKER_TITLE_BOX
     gold = sum(near(picture.at(x, y), TRACKER_TITLE_GOLD, 40) for y in range(top, bottom) for x in range(left, right))
     return gold >= 10
+
+
+def window_opacity(d, wid):
+    """The window's own opacity as its compositor reads it (_NET_WM_WINDOW_OPACITY;
+    none is whole)."""
+    found = re.search(r"= (\d+)", d.run(["xprop", "-id", str(wid), "_NET_WM_WINDOW_OPACITY"]))
+    return int(found.group(1)) / 0xFFFFFFFF if found else 1.0
 
 
 def panel_notice(d):
@@ -219,6 +228,18 @@ def check_overlays(program, game_probe, artifacts, case):
             return min(min(c) for c in edge) >= (120 if compositor else 247) or None
 
         d.wait_for(below_the_band, timeout=20, what=f"the game below the AFK band's box ({artifacts}/band.png)")
+
+        # Under a compositor the band's window pulses, which the compositor fades
+        # without a frame of the page; without one the page pulses the band itself.
+        band_wid = d.windows(BAND_TITLE)[0]
+        seen = set()
+        for _ in range(14):
+            seen.add(round(window_opacity(d, band_wid), 2))
+            time.sleep(0.2)
+        if compositor:
+            assert min(seen) <= 0.93 and max(seen) >= 0.99, f"the band's window does not pulse: {sorted(seen)}"
+        else:
+            assert seen == {1.0}, f"the band's window fades without a compositor: {sorted(seen)}"
 
         # The HUD's rounded corners show the game; its panel, a near-black 94 %
         # opaque, lets the white game through under a compositor.

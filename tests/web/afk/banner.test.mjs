@@ -21,8 +21,9 @@ function view(t) {
   });
 }
 
+// (Without a compositor, so that the classes are the statuses' alone.)
 test('apply rules: visibility, message and style', async () => {
-  const t = await openBanner();
+  const t = await openBanner({ composited: false });
   const cases = [
     [{ visible: true, message: 'PLAYER IS CURRENTLY AFK', style: 'banner' }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
     [{ visible: true }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
@@ -61,7 +62,7 @@ test('a status stored before the page loaded is shown at load', async () => {
 });
 
 test('statuses arrive by the banner event; an empty payload counts as {}', async () => {
-  const t = await openBanner();
+  const t = await openBanner({ composited: false });
   assert.ok((await t.log()).some((e) => e.kind === 'listen' && e.name === 'vdr-afk-banner'));
   await t.fire('vdr-afk-banner', { visible: true, message: 'away' });
   assert.deepEqual(await view(t), { classes: 'on', msg: 'AWAY', shown: true });
@@ -72,7 +73,7 @@ test('statuses arrive by the banner event; an empty payload counts as {}', async
 });
 
 test('the band sits across the window and the subtle marker top left; clicks pass through', async () => {
-  const t = await openBanner();
+  const t = await openBanner({ composited: false });
   const look = () =>
     t.page.evaluate(() => {
       const b = document.getElementById('banner');
@@ -119,7 +120,7 @@ test('its status counts only from the native side', async () => {
 // levels rather than changing at every frame; what the player sees stays: 0.92 at the
 // start and end of each 2.4 s period, 1 at its middle, and nothing outside that range.
 test('the band pulses from 0.92 to 1 and back every 2.4 s in a few held levels', async () => {
-  const t = await openBanner();
+  const t = await openBanner({ composited: false });
   await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
   const pulse = await t.page.evaluate(() => {
     const b = document.getElementById('banner');
@@ -142,5 +143,42 @@ test('the band pulses from 0.92 to 1 and back every 2.4 s in a few held levels',
   // Two periods: rising and falling through a few levels each, not a change every sample.
   assert.ok(changes >= 4 && changes <= 12, `${changes} changes of opacity over two periods`);
   assert.ok(new Set(pulse.samples.map((o) => o.toFixed(3))).size >= 3, 'more than an on-off blink');
+  await t.close();
+});
+
+// Under a compositor the window pulses, through the same levels at the same times,
+// and the page's band holds still: the compositor fades the window without a frame
+// of the page.
+test('under a compositor the window pulses instead of the band, while the band shows', async () => {
+  const LEVELS = [0.92, 0.96, 1, 1, 0.96, 0.92];
+  const t = await openBanner();
+  const opacities = async () => (await t.log()).filter((e) => e.kind === 'opacity').map((e) => e.value);
+  const animation = () => t.page.evaluate(() => getComputedStyle(document.getElementById('banner')).animationName);
+  await t.waitFor((log) => log.some((e) => e.kind === 'app' && e.call === 'isComposited'), 'the question');
+  await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
+  const started = Date.now();
+  await t.waitFor((log) => log.filter((e) => e.kind === 'opacity').length >= 7, 'a period and a step of the pulse', 6000);
+  const elapsed = Date.now() - started;
+  assert.deepEqual((await opacities()).slice(0, 7), [...LEVELS, LEVELS[0]]);
+  assert.ok(elapsed >= 2200 && elapsed < 4000, `a period took ${elapsed} ms`);
+  assert.equal(await animation(), 'none');
+
+  // Hidden, or the subtle marker: the window is whole again and stays so.
+  for (const status of [{ visible: false }, { visible: true, style: 'subtle' }]) {
+    await t.page.evaluate((s) => window.__vdrApplyAfkBanner(s), status);
+    await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
+    await t.page.evaluate((s) => window.__vdrApplyAfkBanner(s), status);
+    const count = (await opacities()).length;
+    assert.equal((await opacities()).at(-1), 1, JSON.stringify(status));
+    await new Promise((resolve) => setTimeout(resolve, 900));
+    assert.equal((await opacities()).length, count, `the window still pulses for ${JSON.stringify(status)}`);
+  }
+
+  // The compositor goes: the band pulses itself again.
+  await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
+  await t.fire('vdr-compositor', false);
+  assert.equal((await opacities()).at(-1), 1);
+  assert.equal(await animation(), 'afk-pulse');
+  assert.deepEqual(t.errors, []);
   await t.close();
 });

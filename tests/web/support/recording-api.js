@@ -114,6 +114,10 @@
       record({ kind: 'drawn', boxes: clone(boxes) });
       return Promise.resolve(null);
     },
+    setWindowOpacity(value) {
+      record({ kind: 'opacity', value });
+      return Promise.resolve(null);
+    },
     opener: {
       openUrl(url) {
         record({ kind: 'openUrl', url });

@@ -1,10 +1,53 @@
 // The AFK banner page: applies each status the native side hands it. The page global
 // `__vdrAfkBannerLast` is the only store of the last status, so a page that loads
 // after a publish shows what was published.
+import { isComposited } from '../api/app.js';
 import { followDrawnArea } from '../api/drawnArea.js';
-import { AFK_BANNER, fromItsSenders } from '../api/events.js';
+import { listen } from '../api/event.js';
+import { AFK_BANNER, COMPOSITOR, fromItsSenders } from '../api/events.js';
+import { setWindowOpacity, windowOpacityOffered } from '../api/windowOpacity.js';
 
 const DEFAULT_MESSAGE = 'PLAYER IS CURRENTLY AFK';
+
+// The sheet's pulse (banner.css), level by level: each change of the page's own
+// opacity is a composited frame of the whole band with its blurred shadows drawn
+// again, most of a core over software GL. Under a compositor the window's opacity
+// pulses instead, which the compositor fades with no frame of the page.
+const PULSE_LEVELS = [0.92, 0.96, 1, 1, 0.96, 0.92];
+const PULSE_STEP_MS = 400;
+
+const pulse = { composited: false, timer: null, step: 0 };
+
+function followPulse() {
+  const banner = document.getElementById('banner');
+  const band = !!banner && banner.classList.contains('on') && !banner.classList.contains('subtle');
+  const byWindow = band && pulse.composited && windowOpacityOffered();
+  if (banner) banner.classList.toggle('window-pulse', byWindow);
+  if (byWindow === (pulse.timer !== null)) return;
+  if (byWindow) {
+    pulse.step = 0;
+    const next = () => {
+      setWindowOpacity(PULSE_LEVELS[pulse.step]).catch(() => {});
+      pulse.step = (pulse.step + 1) % PULSE_LEVELS.length;
+    };
+    next();
+    pulse.timer = setInterval(next, PULSE_STEP_MS);
+  } else {
+    clearInterval(pulse.timer);
+    pulse.timer = null;
+    setWindowOpacity(1).catch(() => {});
+  }
+}
+
+function followCompositor() {
+  const follow = (now) => {
+    if (typeof now !== 'boolean') return;
+    pulse.composited = now;
+    followPulse();
+  };
+  listen(COMPOSITOR, (evt) => follow(evt.payload)).catch(() => {});
+  isComposited().then(follow, () => {});
+}
 
 const text = (value, fallback) => (typeof value === 'string' && value !== '' ? value : fallback);
 
@@ -18,6 +61,7 @@ function applyAfkBanner(status) {
   if (msg) msg.textContent = text(s.message, DEFAULT_MESSAGE).toUpperCase();
   banner.classList.toggle('on', !!s.visible);
   banner.classList.toggle('subtle', style === 'subtle');
+  followPulse();
 }
 
 function listenForStatuses() {
@@ -38,3 +82,4 @@ window.__vdrApplyAfkBanner = applyAfkBanner;
 listenForStatuses();
 if (window.__vdrAfkBannerLast) applyAfkBanner(window.__vdrAfkBannerLast);
 followDrawnArea();
+if (windowOpacityOffered()) followCompositor();
