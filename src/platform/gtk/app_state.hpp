@@ -52,6 +52,9 @@ struct WindowRecord {
     // layer's notice stands in for it until a later reload (page_crashes.cpp).
     CrashReloads crash_reloads;
     bool crash_notice_shown = false;
+    // The layer ended the page's process for a new one (view_drawing.cpp): its end
+    // loads the page again.
+    bool new_process_asked = false;
     // What shapes the window (window_shapes.cpp): its options, what its page last
     // reported drawing, and the shapes it was given last.
     bool transparent = false;

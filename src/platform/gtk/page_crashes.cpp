@@ -90,6 +90,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     const std::string what = "page " + record->label + ": its web process " + reason_text(reason);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
         append_debug_log(what);
+        if (record->new_process_asked) {
+            record->new_process_asked = false;
+            webkit_web_view_reload(view);
+        }
         return;
     }
     if (record->crash_notice_shown) {

@@ -67,8 +67,10 @@ void apply_view_drawing(WindowRecord& record) {
     if (changed && webkit_web_view_get_uri(record.view) && !record.crash_notice_shown) {
         append_debug_log("page " + record.label + (never ? ": drawing it uncomposited" : ": compositing it") +
                          " from a new web process");
+        // The page is loaded again once the old process has ended (page_crashes.cpp):
+        // a reload asked for before that could reach the ending process and be lost.
+        record.new_process_asked = true;
         webkit_web_view_terminate_web_process(record.view);
-        webkit_web_view_reload(record.view);
     }
     if (!record.view_base) return;
     GdkRGBA base = *record.view_base;

@@ -92,6 +92,13 @@ def window_opacity(d, wid):
     return int(found.group(1)) / 0xFFFFFFFF if found else 1.0
 
 
+def title_shows(d, artifacts, tracker):
+    """Whether the tracker's title shows, the tracker raised above the HUD it overlaps
+    (which of the two overlays stands above the other changes as they are shown)."""
+    d.run(["xdotool", "windowraise", str(d.windows(TRACKER_TITLE)[0])])
+    return title_drawn(shot(d, artifacts, "tracker_title", tracker))
+
+
 def panel_notice(d):
     return [n for n in page_nodes(d, PANEL) if NO_COMPOSITOR_NOTICE in (n.name or n.text)]
 
@@ -191,10 +198,9 @@ def check_overlays(program, game_probe, artifacts, case):
         hud = rect(d, d.wait_for(lambda: d.windows(HUD_TITLE), timeout=30, what="the Ops HUD")[0])
         tracker = rect(d, d.wait_for(lambda: d.windows(TRACKER_TITLE), what="the empty tracker")[0])
 
-        # What the tracker draws at the top of its window shows without a compositor
-        # too. (Under xfwm4 the HUD stands above the tracker's title.)
+        # What the tracker draws at the top of its window shows without a compositor too.
         if not compositor:
-            d.wait_for(lambda: title_drawn(shot(d, artifacts, "tracker_title", tracker)), timeout=20,
+            d.wait_for(lambda: title_shows(d, artifacts, tracker), timeout=20,
                        what=f"the tracker's title ({artifacts}/tracker_title.png)")
 
         # Said once in the control panel, only without a compositor.
@@ -295,7 +301,7 @@ def check_overlays(program, game_probe, artifacts, case):
             # the overlays still draw, their tops too, and the game shows around them.
             publish(p, "vdr_afk_banner_publish", {"status": dict(BAND, visible=False)})
             d.stop_picom()
-            d.wait_for(lambda: title_drawn(shot(d, artifacts, "tracker_title", tracker)), timeout=20,
+            d.wait_for(lambda: title_shows(d, artifacts, tracker), timeout=20,
                        what=f"the tracker's title once the compositor stopped ({artifacts}/tracker_title.png)")
             d.wait_for(tracker_shows_the_game, timeout=20,
                        what=f"the game around the tracker once the compositor stopped ({artifacts}/tracker.png)")
