@@ -17,13 +17,14 @@ const openBanner = (options = {}) => h.open('afk-banner.html', { viewport: BAND,
 function view(t) {
   return t.page.evaluate(() => {
     const b = document.getElementById('banner');
-    return { classes: b.getAttribute('class') || '', msg: document.getElementById('msg').textContent, shown: getComputedStyle(b).display !== 'none' };
+    // (The pulse's own classes follow the compositor: the last test.)
+    const classes = [...b.classList].filter((c) => c !== 'no-compositor' && c !== 'window-pulse').join(' ');
+    return { classes, msg: document.getElementById('msg').textContent, shown: getComputedStyle(b).display !== 'none' };
   });
 }
 
-// (Without a compositor, so that the classes are the statuses' alone.)
 test('apply rules: visibility, message and style', async () => {
-  const t = await openBanner({ composited: false });
+  const t = await openBanner();
   const cases = [
     [{ visible: true, message: 'PLAYER IS CURRENTLY AFK', style: 'banner' }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
     [{ visible: true }, { classes: 'on', msg: 'PLAYER IS CURRENTLY AFK', shown: true }],
@@ -62,7 +63,7 @@ test('a status stored before the page loaded is shown at load', async () => {
 });
 
 test('statuses arrive by the banner event; an empty payload counts as {}', async () => {
-  const t = await openBanner({ composited: false });
+  const t = await openBanner();
   assert.ok((await t.log()).some((e) => e.kind === 'listen' && e.name === 'vdr-afk-banner'));
   await t.fire('vdr-afk-banner', { visible: true, message: 'away' });
   assert.deepEqual(await view(t), { classes: 'on', msg: 'AWAY', shown: true });
@@ -154,6 +155,7 @@ test('under a compositor the window pulses instead of the band, while the band s
   const t = await openBanner();
   const opacities = async () => (await t.log()).filter((e) => e.kind === 'opacity').map((e) => e.value);
   const animation = () => t.page.evaluate(() => getComputedStyle(document.getElementById('banner')).animationName);
+  const shadow = () => t.page.evaluate(() => getComputedStyle(document.getElementById('banner')).boxShadow);
   await t.waitFor((log) => log.some((e) => e.kind === 'app' && e.call === 'isComposited'), 'the question');
   await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
   const started = Date.now();
@@ -162,6 +164,7 @@ test('under a compositor the window pulses instead of the band, while the band s
   assert.deepEqual((await opacities()).slice(0, 7), [...LEVELS, LEVELS[0]]);
   assert.ok(elapsed >= 2200 && elapsed < 4000, `a period took ${elapsed} ms`);
   assert.equal(await animation(), 'none');
+  assert.notEqual(await shadow(), 'none');
 
   // Hidden, or the subtle marker: the window is whole again and stays so.
   for (const status of [{ visible: false }, { visible: true, style: 'subtle' }]) {
@@ -174,11 +177,13 @@ test('under a compositor the window pulses instead of the band, while the band s
     assert.equal((await opacities()).length, count, `the window still pulses for ${JSON.stringify(status)}`);
   }
 
-  // The compositor goes: the band pulses itself again.
+  // The compositor goes: the band pulses itself again, without the shadow that the
+  // window, cut to the band's box, would never show.
   await t.page.evaluate(() => window.__vdrApplyAfkBanner({ visible: true, style: 'banner' }));
   await t.fire('vdr-compositor', false);
   assert.equal((await opacities()).at(-1), 1);
   assert.equal(await animation(), 'afk-pulse');
+  assert.equal(await shadow(), 'none');
   assert.deepEqual(t.errors, []);
   await t.close();
 });

@@ -16,13 +16,16 @@ const DEFAULT_MESSAGE = 'PLAYER IS CURRENTLY AFK';
 const PULSE_LEVELS = [0.92, 0.96, 1, 1, 0.96, 0.92];
 const PULSE_STEP_MS = 400;
 
-const pulse = { composited: false, timer: null, step: 0 };
+const pulse = { known: false, composited: false, timer: null, step: 0 };
 
 function followPulse() {
   const banner = document.getElementById('banner');
   const band = !!banner && banner.classList.contains('on') && !banner.classList.contains('subtle');
   const byWindow = band && pulse.composited && windowOpacityOffered();
-  if (banner) banner.classList.toggle('window-pulse', byWindow);
+  if (banner) {
+    banner.classList.toggle('window-pulse', byWindow);
+    banner.classList.toggle('no-compositor', pulse.known && !pulse.composited);
+  }
   if (byWindow === (pulse.timer !== null)) return;
   if (byWindow) {
     pulse.step = 0;
@@ -42,6 +45,7 @@ function followPulse() {
 function followCompositor() {
   const follow = (now) => {
     if (typeof now !== 'boolean') return;
+    pulse.known = true;
     pulse.composited = now;
     followPulse();
   };
