@@ -1,10 +1,9 @@
 // The AFK banner page: applies each status the native side hands it. The page global
 // `__vdrAfkBannerLast` is the only store of the last status, so a page that loads
 // after a publish shows what was published.
-import { isComposited } from '../api/app.js';
+import { followCompositor } from '../api/compositor.js';
 import { followDrawnArea } from '../api/drawnArea.js';
-import { listen } from '../api/event.js';
-import { AFK_BANNER, COMPOSITOR, fromItsSenders } from '../api/events.js';
+import { AFK_BANNER, fromItsSenders } from '../api/events.js';
 import { setWindowOpacity, windowOpacityOffered } from '../api/windowOpacity.js';
 
 const DEFAULT_MESSAGE = 'PLAYER IS CURRENTLY AFK';
@@ -42,17 +41,6 @@ function followPulse() {
   }
 }
 
-function followCompositor() {
-  const follow = (now) => {
-    if (typeof now !== 'boolean') return;
-    pulse.known = true;
-    pulse.composited = now;
-    followPulse();
-  };
-  listen(COMPOSITOR, (evt) => follow(evt.payload)).catch(() => {});
-  isComposited().then(follow, () => {});
-}
-
 const text = (value, fallback) => (typeof value === 'string' && value !== '' ? value : fallback);
 
 function applyAfkBanner(status) {
@@ -86,4 +74,10 @@ window.__vdrApplyAfkBanner = applyAfkBanner;
 listenForStatuses();
 if (window.__vdrAfkBannerLast) applyAfkBanner(window.__vdrAfkBannerLast);
 followDrawnArea();
-if (windowOpacityOffered()) followCompositor();
+if (windowOpacityOffered()) {
+  followCompositor((now) => {
+    pulse.known = true;
+    pulse.composited = now;
+    followPulse();
+  });
+}

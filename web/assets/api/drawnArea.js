@@ -7,10 +7,8 @@
 // Under a compositor no window is cut, and a report walks the whole page (on the
 // HUD at every tick of its clocks), so only a window that takes clicks only where
 // it draws reports then.
-import { isComposited } from './app.js';
+import { followCompositor } from './compositor.js';
 import { callPageApi } from './core.js';
-import { listen } from './event.js';
-import { COMPOSITOR } from './events.js';
 
 // A text's shadow reaches a little past its line boxes.
 const TEXT_MARGIN = 2;
@@ -179,27 +177,11 @@ export function followDrawnArea({ whileComposited = false } = {}) {
   for (const type of ['transitionend', 'animationend', 'load', 'scroll']) document.addEventListener(type, schedule, true);
   schedule();
   if (whileComposited) return;
-  followCompositor(schedule, (now) => {
+  followCompositor((now) => {
+    if (now === composited) return;
     composited = now;
     // What the layer was told before may be long out of date.
     told = '';
-  });
-}
-
-// Tells `changed` when a compositor comes or goes (the page starts as if none
-// blended), then schedules a report.
-function followCompositor(schedule, changed) {
-  let known = false;
-  const follow = (now) => {
-    if (typeof now !== 'boolean' || now === known) return;
-    known = now;
-    changed(now);
     schedule();
-  };
-  listen(COMPOSITOR, (evt) => follow(evt.payload)).catch(() => {
-    // Without the event the page keeps the answer given at start.
-  });
-  isComposited().then(follow, () => {
-    // Unknown: the page goes on reporting.
   });
 }

@@ -1,8 +1,6 @@
 // Without a compositor the overlays cannot blend with the game: each is cut to what
 // it draws, and its see-through parts are solid. The panel says so while that holds.
-import { isComposited } from '../api/app.js';
-import { listen } from '../api/event.js';
-import { COMPOSITOR } from '../api/events.js';
+import { followCompositor } from '../api/compositor.js';
 import { hideLine, showLine } from '../shared/dom.js';
 
 export const NO_COMPOSITOR_TEXT =
@@ -13,11 +11,7 @@ function showCompositor(composited) {
   else hideLine('compositorNotice');
 }
 
-export function followCompositor() {
-  listen(COMPOSITOR, (evt) => showCompositor(evt.payload)).catch(() => {
-    // Without the event the notice keeps the answer given at start.
-  });
-  isComposited().then(showCompositor, () => {
-    // Unknown: nothing is said.
-  });
+// While the layer's answer is unknown, nothing is said.
+export function followCompositorNotice() {
+  followCompositor(showCompositor);
 }

@@ -9,7 +9,7 @@ import { savePrefs } from './prefs.js';
 import { bindPrefsControls, fillPrefsForm } from './prefsForm.js';
 import { publishAll } from './publish.js';
 import { showStorageNotice } from './storageNotice.js';
-import { followCompositor } from './compositorNotice.js';
+import { followCompositorNotice } from './compositorNotice.js';
 import { REFINERY_METHODS } from '../shared/refinery.js';
 import { checkForUpdate } from './updateCheck.js';
 
@@ -28,7 +28,7 @@ function fillRefinerySelect() {
 
 function start() {
   showStorageNotice();
-  followCompositor();
+  followCompositorNotice();
   // Written back at once so that values forced by an older revision are stored.
   const prefs = savePrefs({});
   seedLayoutStore(prefs);
