@@ -63,7 +63,8 @@ void apply_view_drawing(WindowRecord& record) {
     const auto before = webkit_settings_get_hardware_acceleration_policy(settings);
     if (before != policy) webkit_settings_set_hardware_acceleration_policy(settings, policy);
     const bool changed = webkit_settings_get_hardware_acceleration_policy(settings) != before;
-    // A page waiting out a crash's pause gets its new process with its next load.
+    // A page waiting out a crash's pause is left alone: it keeps the drawing of the
+    // process it has until that one ends too.
     if (changed && webkit_web_view_get_uri(record.view) && !record.crash_notice_shown) {
         append_debug_log("page " + record.label + (never ? ": drawing it uncomposited" : ": compositing it") +
                          " from a new web process");
