@@ -4,11 +4,11 @@
 // view needs an opaque base there, and every overlay would cover the game in black.
 //
 // On a screen without a compositor nothing can blend, and GDK's GL drawing of
-// WebKit's composited frames leaves the top rows of a see-through window unpainted
-// (some 60 pixels, black over the game: the layout editor's bar, the tracker's
-// head). There a see-through view draws uncomposited, on an opaque base, and the
-// window is cut to what its page draws (window_shapes.cpp); it composites again
-// once a compositor comes. WebKit takes the choice once, when a page's web process
+// WebKit's composited frames leaves parts of a see-through window unpainted, black
+// over the game (the top 60 rows of the layout editor and of the tracker, the mini
+// map's buttons). There a see-through view draws uncomposited, on an opaque base,
+// and the window is cut to what its page draws (window_shapes.cpp); it composites
+// again once a compositor comes. WebKit takes the choice once, when a page's web process
 // starts, so a view whose choice changes is given a new process and its page is
 // loaded again (the core's page-load handlers bring its state back).
 //
