@@ -77,13 +77,16 @@ class Panel:
         self.d.run(["xdotool", "mousemove", "--sync", str(self.x + self.width // 2), str(self.y + self.height // 2)],
                    check=True)
 
+        top = self.picture().rgb
+
         def scrolled_to_the_end():
             # Other switches pass through the view on the way: only a page that no
-            # longer moves is at its end.
+            # longer moves, and has moved, is at its end (a panel still starting up
+            # takes no wheel yet).
             self.d.run(["xdotool", "click", "--repeat", "10", "--delay", "20", "5"], check=True)
             picture = self.picture()
             was, last[0] = last[0], picture.rgb
-            return was == picture.rgb
+            return was == picture.rgb != top
 
         def back_to_the_switch():
             # The AFK switch is the last unticked one of the page, so going back up
