@@ -95,7 +95,11 @@ def window_opacity(d, wid):
 def title_shows(d, artifacts, tracker):
     """Whether the tracker's title shows, the tracker raised above the HUD it overlaps
     (which of the two overlays stands above the other changes as they are shown)."""
-    d.run(["xdotool", "windowraise", str(d.windows(TRACKER_TITLE)[0])])
+    # (While its page loads again the window goes by another title for a moment.)
+    wids = d.windows(TRACKER_TITLE)
+    if not wids:
+        return None
+    d.run(["xdotool", "windowraise", str(wids[0])])
     return title_drawn(shot(d, artifacts, "tracker_title", tracker))
 
 
